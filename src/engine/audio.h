@@ -1,0 +1,72 @@
+// The simple audio engine: one background track and one-shot or looping effects.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class AudioEngine {
+ public:
+  virtual ~AudioEngine() = default;
+
+  // Background track (one at a time; playing another replaces it). Stop keeps it loaded.
+  virtual void playMusic(const std::string& path, bool loop) = 0;
+  virtual void stopMusic() = 0;
+  virtual void pauseMusic() = 0;   // safe from any thread
+  virtual void resumeMusic() = 0;  // safe from any thread
+  virtual bool isMusicPlaying() const = 0;
+  virtual void setMusicVolume(float volume) = 0;  // 0..1
+
+  // Effects on channels; returns an id (0 when nothing plays).
+  virtual int playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                         float gain = 1.0f) = 0;
+  virtual void stopAllEffects() = 0;
+  virtual void pauseAllEffects() = 0;   // safe from any thread
+  virtual void resumeAllEffects() = 0;  // safe from any thread
+  virtual void preloadEffect(const std::string& path) = 0;
+};
+
+// The process's audio engine (a silent one until set).
+AudioEngine& audio();
+void setAudio(std::unique_ptr<AudioEngine> engine);
+
+// SDL2_mixer backend. When the audio device cannot be opened it logs one line and returns a
+// silent engine, so the game runs without sound.
+std::unique_ptr<AudioEngine> makeMixerAudio();
+std::unique_ptr<AudioEngine> makeSilentAudio();
+
+// Records every call, with the engine clock's time, and forwards it to an inner engine (or
+// none). Tests read what was played and when; the game's --trace writes it out.
+class RecordingAudio : public AudioEngine {
+ public:
+  struct Call {
+    double time;
+    std::string op;    // "music", "music-stop", "music-pause", "music-resume", "effect", "effects-stop", ...
+    std::string path;  // the file, where the call has one
+    bool loop = false;
+  };
+  explicit RecordingAudio(std::unique_ptr<AudioEngine> inner = nullptr);
+  ~RecordingAudio() override;
+
+  std::vector<Call> calls() const;  // a copy, safe from any thread
+  void clear();
+
+  void playMusic(const std::string& path, bool loop) override;
+  void stopMusic() override;
+  void pauseMusic() override;
+  void resumeMusic() override;
+  bool isMusicPlaying() const override;
+  void setMusicVolume(float volume) override;
+  int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+  void stopAllEffects() override;
+  void pauseAllEffects() override;
+  void resumeAllEffects() override;
+  void preloadEffect(const std::string& path) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+// Settings store: typed values by key, kept in one file in the writable directory.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Settings {
+ public:
+  // The process's store, in "<writable dir>/settings.json", loaded on first use.
+  static Settings& shared();
+  // Tests and tools: forget the shared store so the next shared() loads the file again.
+  static void resetShared();
+
+  // A store backed by the given file; reads it now (a corrupt file is set aside, logged, and
+  // reading starts from defaults).
+  explicit Settings(std::string filePath);
+
+  bool getBool(std::string_view key, bool fallback = false) const;
+  int getInt(std::string_view key, int fallback = 0) const;
+  std::string getString(std::string_view key, std::string fallback = {}) const;
+  bool has(std::string_view key) const;
+
+  void setBool(std::string_view key, bool value);
+  void setInt(std::string_view key, int value);
+  void setString(std::string_view key, std::string_view value);
+
+  // Writes every value to the file, replacing it atomically. False (with a log line) on failure.
+  bool flush();
+
+  const std::string& filePath() const { return path_; }
+
+  // Called after every set with the key and the value as text ("true", "12", "abc"):
+  // the trace's "store key=value" lines.
+  using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
+  static void setWriteObserver(WriteObserver observer);
+
+ private:
+  std::string path_;
+  std::map<std::string, std::string, std::less<>> values_;  // typed text, see settings.cpp
+};
+
+}  // namespace eng
