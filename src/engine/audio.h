@@ -27,12 +27,16 @@ class AudioEngine {
   virtual void preloadEffect(const std::string& path) = 0;
 };
 
-// The process's audio engine (a silent one until set).
+// The process's audio engine (a silent one until set). Set it at start-up, before any other
+// thread may call pause or resume.
 AudioEngine& audio();
 void setAudio(std::unique_ptr<AudioEngine> engine);
 
 // SDL2_mixer backend. When the audio device cannot be opened it logs one line and returns a
-// silent engine, so the game runs without sound.
+// silent engine, so the game runs without sound. Files are read through files::readFile (search
+// paths and the read hook apply); effects are decoded once and cached by path; a file that cannot
+// be read or decoded logs once and plays nothing. Pitch is not supported by the mixer and is
+// ignored. Pause and resume take the mixer's audio lock and may be called from any thread.
 std::unique_ptr<AudioEngine> makeMixerAudio();
 std::unique_ptr<AudioEngine> makeSilentAudio();
 
@@ -42,9 +46,12 @@ class RecordingAudio : public AudioEngine {
  public:
   struct Call {
     double time;
-    std::string op;    // "music", "music-stop", "music-pause", "music-resume", "effect", "effects-stop", ...
+    // "music", "music-stop", "music-pause", "music-resume", "music-volume", "effect",
+    // "effects-stop", "effects-pause", "effects-resume", "preload"
+    std::string op;
     std::string path;  // the file, where the call has one
     bool loop = false;
+    float value = 0.0f;  // the volume of "music-volume", the gain of "effect"
   };
   explicit RecordingAudio(std::unique_ptr<AudioEngine> inner = nullptr);
   ~RecordingAudio() override;

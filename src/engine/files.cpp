@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,10 +65,12 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 void setAssetRoot(std::string folder) {
   state().searchPaths.clear();
-  state().searchPaths.push_back(withSlash(std::move(folder)));
+  addSearchPath(std::move(folder));
 }
 
-void addSearchPath(std::string folder) { state().searchPaths.push_back(withSlash(std::move(folder))); }
+void addSearchPath(std::string folder) {
+  if (!folder.empty()) state().searchPaths.push_back(withSlash(std::move(folder)));
+}
 
 const std::vector<std::string>& searchPaths() { return state().searchPaths; }
 
@@ -86,18 +89,31 @@ bool exists(std::string_view name) { return !fullPath(name).empty(); }
 
 Bytes readPlainFile(const std::string& path) {
   if (path.empty()) return {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
-  Bytes bytes;
-  std::uint8_t chunk[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    logWarn("could not read file %s", path.c_str());
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
     return {};
   }
+  // One allocation of the size the file has now; a file that grows meanwhile is read on.
+  Bytes bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  int error = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (error != 0) {
+    logWarn("could not read file %s: %s", path.c_str(), std::strerror(error));
+    return {};
+  }
+  bytes.resize(done);
   return bytes;
 }
 
@@ -167,6 +183,21 @@ bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     ::close(dirFd);
   }
   return true;
+}
+
+void removeAtomicLeftovers(const std::string& path) {
+  std::filesystem::path target(path);
+  std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const std::string prefix = "." + target.filename().string() + ".";
+  constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kSuffix && name.compare(0, prefix.size(), prefix) == 0) {
+      std::error_code removeError;
+      std::filesystem::remove(it->path(), removeError);
+    }
+  }
 }
 
 std::string executableDir() {

@@ -13,7 +13,7 @@ namespace eng::files {
 using Bytes = std::vector<std::uint8_t>;
 
 // Search paths, tried in order for relative names. setAssetRoot clears them and makes the
-// given folder the first one.
+// given folder the first one (an empty folder leaves none).
 void setAssetRoot(std::string folder);
 void addSearchPath(std::string folder);
 const std::vector<std::string>& searchPaths();
@@ -43,6 +43,9 @@ bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // Atomic replacement: temporary file in the same folder, fsync, rename, fsync of the folder.
 // A crash at any moment leaves the old or the new file, never a torn one.
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+// Removes the temporary files that writeFileAtomic calls for this path left behind when the
+// process was killed in the middle; the store that owns the path calls it when it loads.
+void removeAtomicLeftovers(const std::string& path);
 
 // Folder of the running executable (for finding the asset root next to it); empty if unknown.
 std::string executableDir();

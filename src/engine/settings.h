@@ -2,8 +2,10 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace eng {
 
@@ -37,9 +39,21 @@ class Settings {
   using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
   static void setWriteObserver(WriteObserver observer);
 
+  // A stored value keeps the type it was set with; a get of another type gives the fallback.
+  using Value = std::variant<bool, int, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
+
+  // The file format, shared by the store, its tests and the fuzzer: a JSON object of bool,
+  // integer and string members. nullopt (with a log line) when the text is not such an object;
+  // members of other types are skipped with a log line.
+  static std::optional<Values> parse(std::string_view text);
+  static std::string serialize(const Values& values);
+
  private:
+  void load();
+
   std::string path_;
-  std::map<std::string, std::string, std::less<>> values_;  // typed text, see settings.cpp
+  Values values_;
 };
 
 }  // namespace eng

@@ -1,0 +1,152 @@
+#include "engine/audio.h"
+
+#include <mutex>
+
+#include "engine/clock.h"
+
+namespace eng {
+namespace {
+
+class SilentAudio final : public AudioEngine {
+ public:
+  void playMusic(const std::string&, bool) override {}
+  void stopMusic() override {}
+  void pauseMusic() override {}
+  void resumeMusic() override {}
+  bool isMusicPlaying() const override { return false; }
+  void setMusicVolume(float) override {}
+  int playEffect(const std::string&, bool, float, float, float) override { return 0; }
+  void stopAllEffects() override {}
+  void pauseAllEffects() override {}
+  void resumeAllEffects() override {}
+  void preloadEffect(const std::string&) override {}
+};
+
+std::unique_ptr<AudioEngine>& current() {
+  static std::unique_ptr<AudioEngine> engine = makeSilentAudio();
+  return engine;
+}
+
+}  // namespace
+
+AudioEngine& audio() { return *current(); }
+
+void setAudio(std::unique_ptr<AudioEngine> engine) { current() = engine ? std::move(engine) : makeSilentAudio(); }
+
+std::unique_ptr<AudioEngine> makeSilentAudio() { return std::make_unique<SilentAudio>(); }
+
+// ---------------------------------------------------------------------------------------------
+// Recording backend. Every call may come from the host's thread (pause and resume), so the log
+// and the little state it keeps are behind one mutex; the inner engine is called outside it,
+// since the inner engine has its own locking.
+
+struct RecordingAudio::State {
+  std::unique_ptr<AudioEngine> inner;
+  mutable std::mutex mutex;
+  std::vector<Call> calls;
+  // Without an inner engine the recorder keeps the music state itself, so isMusicPlaying
+  // answers as a real engine would.
+  bool musicPlaying = false;
+  bool musicPaused = false;
+  int nextEffectId = 1;
+
+  void setMusic(bool playing, bool paused) {
+    std::lock_guard lock(mutex);
+    musicPlaying = playing;
+    musicPaused = paused;
+  }
+
+  void record(std::string op, std::string path = {}, bool loop = false, float value = 0.0f) {
+    std::lock_guard lock(mutex);
+    calls.push_back({clock::now(), std::move(op), std::move(path), loop, value});
+  }
+};
+
+RecordingAudio::RecordingAudio(std::unique_ptr<AudioEngine> inner) : state_(std::make_unique<State>()) {
+  state_->inner = std::move(inner);
+}
+
+RecordingAudio::~RecordingAudio() = default;
+
+std::vector<RecordingAudio::Call> RecordingAudio::calls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->calls;
+}
+
+void RecordingAudio::clear() {
+  std::lock_guard lock(state_->mutex);
+  state_->calls.clear();
+}
+
+void RecordingAudio::playMusic(const std::string& path, bool loop) {
+  state_->record("music", path, loop);
+  state_->setMusic(true, false);
+  if (state_->inner) state_->inner->playMusic(path, loop);
+}
+
+void RecordingAudio::stopMusic() {
+  state_->record("music-stop");
+  state_->setMusic(false, false);
+  if (state_->inner) state_->inner->stopMusic();
+}
+
+void RecordingAudio::pauseMusic() {
+  state_->record("music-pause");
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->musicPlaying) state_->musicPaused = true;
+    state_->musicPlaying = false;
+  }
+  if (state_->inner) state_->inner->pauseMusic();
+}
+
+void RecordingAudio::resumeMusic() {
+  state_->record("music-resume");
+  {
+    // Only a paused track goes on; a resume after a stop plays nothing, as with the mixer.
+    std::lock_guard lock(state_->mutex);
+    if (state_->musicPaused) state_->musicPlaying = true;
+    state_->musicPaused = false;
+  }
+  if (state_->inner) state_->inner->resumeMusic();
+}
+
+bool RecordingAudio::isMusicPlaying() const {
+  if (state_->inner) return state_->inner->isMusicPlaying();
+  std::lock_guard lock(state_->mutex);
+  return state_->musicPlaying;
+}
+
+void RecordingAudio::setMusicVolume(float volume) {
+  state_->record("music-volume", {}, false, volume);
+  if (state_->inner) state_->inner->setMusicVolume(volume);
+}
+
+int RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+  state_->record("effect", path, loop, gain);
+  if (state_->inner) return state_->inner->playEffect(path, loop, pitch, pan, gain);
+  std::lock_guard lock(state_->mutex);
+  return state_->nextEffectId++;
+}
+
+void RecordingAudio::stopAllEffects() {
+  state_->record("effects-stop");
+  if (state_->inner) state_->inner->stopAllEffects();
+}
+
+void RecordingAudio::pauseAllEffects() {
+  state_->record("effects-pause");
+  if (state_->inner) state_->inner->pauseAllEffects();
+}
+
+void RecordingAudio::resumeAllEffects() {
+  state_->record("effects-resume");
+  if (state_->inner) state_->inner->resumeAllEffects();
+}
+
+void RecordingAudio::preloadEffect(const std::string& path) {
+  state_->record("preload", path);
+  if (state_->inner) state_->inner->preloadEffect(path);
+}
+
+}  // namespace eng
