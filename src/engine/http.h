@@ -20,6 +20,8 @@ struct HttpOptions {  // zero values are the defaults
   long totalTimeoutSeconds = 0;    // 0: 30 s
   std::size_t maxBodyBytes = 0;    // 0: 8 MiB
   long maxRedirects = -1;          // -1: 5
+  long lowSpeedBytes = 0;          // abort below this many bytes a second...  0: 16
+  long lowSpeedSeconds = 0;        // ... kept up for this long; 0: 15 s
 };
 
 class HttpClient {
@@ -36,9 +38,11 @@ class HttpClient {
   // Runs the handlers of finished requests; the director calls it once per frame.
   void pump();
 
-  // Cancels what is in flight and joins the worker; handlers of cancelled requests never run.
+  // Cancels what is in flight and joins the worker; handlers of cancelled requests never run
+  // (also those of finished requests not yet pumped). A later get starts a new worker.
   void shutdown();
 
+  // Requests asked for whose handler has not yet run (or been dropped).
   std::size_t pendingCount() const;
 
   HttpClient();

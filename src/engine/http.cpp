@@ -1,0 +1,290 @@
+// HTTP client on libcurl's multi interface, driven by one worker thread.
+//
+// Requests move between three places: `incoming` (queued by get, waiting for the worker),
+// the worker's own table of transfers, and `finished` (waiting for pump on the main thread).
+// A request's handler is only ever run or destroyed on the thread that calls get, pump and
+// shutdown: the worker hands back every request it took, finished or cancelled, so captured
+// nodes are never released on the worker.
+#include "engine/http.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/log.h"
+
+namespace eng {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kTotalTimeoutSeconds = 30;
+constexpr std::size_t kMaxBodyBytes = 8u * 1024u * 1024u;
+constexpr long kMaxRedirects = 5;
+// Abort a transfer that moves fewer than this many bytes a second for this long.
+constexpr long kLowSpeedBytes = 16;
+constexpr long kLowSpeedSeconds = 15;
+constexpr int kPollMillis = 250;
+
+bool isWebAddress(const std::string& url) {
+  auto startsWith = [&](const char* scheme) {
+    std::size_t n = std::strlen(scheme);
+    return url.size() > n && strncasecmp(url.c_str(), scheme, n) == 0;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+}  // namespace
+
+struct HttpRequest {
+  std::string url;
+  HttpClient::Handler handler;
+  std::weak_ptr<const void> guard;
+  bool guarded = false;
+  HttpOptions options;
+
+  // Worker side.
+  CURL* easy = nullptr;
+  std::size_t maxBody = kMaxBodyBytes;
+  bool overCap = false;
+  char errorText[CURL_ERROR_SIZE] = {};
+  HttpResponse response;
+};
+
+struct HttpClient::Impl {
+  mutable std::mutex mutex;
+  std::deque<std::unique_ptr<HttpRequest>> incoming;
+  std::deque<std::unique_ptr<HttpRequest>> finished;
+  std::deque<std::unique_ptr<HttpRequest>> cancelled;  // handed back by a stopping worker
+  std::size_t pending = 0;   // asked for and not yet run or dropped
+  std::uint64_t generation = 0;  // bumped by shutdown: pump stops running an older batch
+  std::thread worker;
+  CURLM* multi = nullptr;
+  std::atomic<bool> stopping{false};
+
+  void startWorker();
+  void run();
+  void configure(HttpRequest& request);
+  void complete(HttpRequest& request, CURLcode result);
+};
+
+namespace {
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* request = static_cast<HttpRequest*>(user);
+  std::size_t n = size * count;
+  std::vector<std::uint8_t>& body = request->response.body;
+  if (body.size() + n > request->maxBody) {
+    request->overCap = true;
+    return 0;  // anything but n ends the transfer with a write error
+  }
+  body.insert(body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + n);
+  return n;
+}
+
+// Called by curl during transfers: a non-zero return aborts the transfer at once.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+void HttpClient::Impl::configure(HttpRequest& request) {
+  const HttpOptions& o = request.options;
+  request.maxBody = o.maxBodyBytes != 0 ? o.maxBodyBytes : kMaxBodyBytes;
+  CURL* easy = request.easy;
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects >= 0 ? o.maxRedirects : kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds : kConnectTimeoutSeconds);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds : kTotalTimeoutSeconds);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytes > 0 ? o.lowSpeedBytes : kLowSpeedBytes);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds > 0 ? o.lowSpeedSeconds : kLowSpeedSeconds);
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBody));
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "TinkerKitchen/1.0");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from the resolver in a threaded program
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &stopping);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorText);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+}
+
+void HttpClient::Impl::complete(HttpRequest& request, CURLcode result) {
+  HttpResponse& r = request.response;
+  curl_easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &r.status);
+  if (result == CURLE_OK) {
+    r.succeeded = true;
+    return;
+  }
+  r.succeeded = false;
+  r.body.clear();  // a partial body is no answer
+  if (request.overCap || result == CURLE_FILESIZE_EXCEEDED) {
+    r.error = "reply body larger than the limit of " + std::to_string(request.maxBody) + " bytes";
+  } else if (request.errorText[0] != '\0') {
+    r.error = request.errorText;
+  } else {
+    r.error = curl_easy_strerror(result);
+  }
+  logInfo("http: GET %s failed: %s", request.url.c_str(), r.error.c_str());
+}
+
+void HttpClient::Impl::run() {
+  std::map<CURL*, std::unique_ptr<HttpRequest>> active;
+  for (;;) {
+    std::deque<std::unique_ptr<HttpRequest>> fresh;
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) break;
+      fresh.swap(incoming);
+    }
+    for (std::unique_ptr<HttpRequest>& request : fresh) {
+      request->easy = curl_easy_init();
+      if (request->easy == nullptr) {
+        request->response.error = "could not start the request";
+        std::lock_guard lock(mutex);
+        finished.push_back(std::move(request));
+        continue;
+      }
+      configure(*request);
+      curl_multi_add_handle(multi, request->easy);
+      CURL* key = request->easy;
+      active.emplace(key, std::move(request));
+    }
+
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      auto it = active.find(message->easy_handle);
+      if (it == active.end()) continue;
+      std::unique_ptr<HttpRequest> request = std::move(it->second);
+      active.erase(it);
+      complete(*request, message->data.result);
+      curl_multi_remove_handle(multi, request->easy);
+      curl_easy_cleanup(request->easy);
+      request->easy = nullptr;
+      std::lock_guard lock(mutex);
+      finished.push_back(std::move(request));
+    }
+    // Sleeps until a socket is ready, a timeout of curl's is due, or get/shutdown wakes it.
+    curl_multi_poll(multi, nullptr, 0, kPollMillis, nullptr);
+  }
+  std::lock_guard lock(mutex);
+  for (auto& [easy, request] : active) {
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    request->easy = nullptr;
+    cancelled.push_back(std::move(request));
+  }
+}
+
+void HttpClient::Impl::startWorker() {
+  // Called with mutex held.
+  if (worker.joinable()) return;
+  initCurlOnce();
+  multi = curl_multi_init();
+  stopping = false;
+  worker = std::thread([this] { run(); });
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() { shutdown(); }
+
+HttpClient& HttpClient::shared() {
+  static HttpClient client;
+  return client;
+}
+
+void HttpClient::get(std::string url, Handler handler, std::weak_ptr<const void> guard, HttpOptions options) {
+  auto request = std::make_unique<HttpRequest>();
+  // A weak_ptr that was never given is owner-equivalent to an empty one; an expired one is not.
+  std::weak_ptr<const void> none;
+  request->guarded = guard.owner_before(none) || none.owner_before(guard);
+  request->url = std::move(url);
+  request->handler = std::move(handler);
+  request->guard = std::move(guard);
+  request->options = options;
+
+  std::lock_guard lock(impl_->mutex);
+  ++impl_->pending;
+  if (!isWebAddress(request->url)) {
+    request->response.error = "refused: only http and https addresses are fetched";
+    logWarn("http: refused to GET %s: not an http or https address", request->url.c_str());
+    impl_->finished.push_back(std::move(request));
+    return;
+  }
+  impl_->incoming.push_back(std::move(request));
+  impl_->startWorker();
+  curl_multi_wakeup(impl_->multi);
+}
+
+void HttpClient::pump() {
+  std::deque<std::unique_ptr<HttpRequest>> batch;
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(impl_->mutex);
+    batch.swap(impl_->finished);
+    generation = impl_->generation;
+  }
+  for (std::unique_ptr<HttpRequest>& request : batch) {
+    {
+      std::lock_guard lock(impl_->mutex);
+      if (impl_->generation != generation) return;  // shut down by an earlier handler
+      --impl_->pending;
+    }
+    if (request->guarded && request->guard.expired()) {
+      logDebug("http: the target of %s is gone; its handler is dropped", request->url.c_str());
+      continue;
+    }
+    if (request->handler) request->handler(request->response);
+  }
+}
+
+void HttpClient::shutdown() {
+  std::thread worker;
+  {
+    std::lock_guard lock(impl_->mutex);
+    ++impl_->generation;
+    impl_->stopping = true;
+    if (impl_->multi != nullptr) curl_multi_wakeup(impl_->multi);
+    worker.swap(impl_->worker);
+  }
+  if (worker.joinable()) worker.join();
+  std::deque<std::unique_ptr<HttpRequest>> dropped;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->multi != nullptr) curl_multi_cleanup(impl_->multi);
+    impl_->multi = nullptr;
+    for (auto* queue : {&impl_->incoming, &impl_->finished, &impl_->cancelled}) {
+      for (auto& request : *queue) dropped.push_back(std::move(request));
+      queue->clear();
+    }
+    impl_->pending = 0;
+  }
+  // Destroyed here, outside the lock: a handler may hold the last reference to a node.
+  dropped.clear();
+}
+
+std::size_t HttpClient::pendingCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->pending;
+}
+
+}  // namespace eng
