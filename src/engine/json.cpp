@@ -1,5 +1,6 @@
 #include "engine/json.h"
 
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -62,7 +63,20 @@ std::optional<nlohmann::json> parse(std::string_view text, std::string_view what
     return std::nullopt;
   }
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
+    // A number too large for a double reads as infinity, which no JSON writer produces and which
+    // turns into undefined behaviour when converted to an int: such a document is refused.
+    bool overflow = false;
+    auto checkNumbers = [&overflow](int, nlohmann::json::parse_event_t event, nlohmann::json& value) {
+      if (event == nlohmann::json::parse_event_t::value && value.is_number_float() &&
+          !std::isfinite(value.get<double>())) {
+        overflow = true;
+      }
+      return true;
+    };
+    nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), checkNumbers);
+    if (!overflow) return document;
+    logWarn("%s: not read, a number is out of range", name.c_str());
+    return std::nullopt;
   } catch (const nlohmann::json::parse_error& e) {
     // e.byte counts from 1; our offsets count from 0, as the depth scan's do.
     logWarn("%s: not JSON at byte %zu: %s", name.c_str(), e.byte > 0 ? e.byte - 1 : 0, e.what());

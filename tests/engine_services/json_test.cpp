@@ -35,6 +35,9 @@ TEST(Json, ReadsWhatIsJsonAndRefusesTheRestWithOneLine) {
       {"{\"a\": }", false},
       {"[1] [2]", false},  // two documents
       {"nul", false},
+      {"[1e308, -1e308, 123456789012345678901234567890]", true},
+      {"[1e400]", false},  // out of a double's range
+      {"{\"posid\": -1e999}", false},
       {std::string("[\"\xff\xfe\"]"), false},  // not UTF-8
       {std::string("[1,\0 2]", 7), false},
       {std::string(300000, '['), false},  // refused before the parser sees it

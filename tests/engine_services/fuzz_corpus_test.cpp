@@ -1,0 +1,45 @@
+// Every input that once crashed a fuzz target (fuzz/crashes/<name>/) and every seed of its
+// corpus (fuzz/corpus/<name>/) goes through the same entry function again. An entry aborts on
+// a broken promise, so a failure here is a crash with the input's name in the log above it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "../../fuzz/targets.h"
+#include "support.h"
+
+namespace {
+
+using Entry = void (*)(const std::uint8_t*, std::size_t);
+
+const std::map<std::string, Entry>& entries() {
+  static const std::map<std::string, Entry> all = {
+      {"settings", &fuzz_entry::settings},
+      {"json", &fuzz_entry::json},
+  };
+  return all;
+}
+
+TEST(FuzzCorpus, PastCrashesAndSeedsRunCleanly) {
+  const std::filesystem::path root = std::filesystem::path(TK_TEST_DATA_DIR).parent_path().parent_path() / "fuzz";
+  ASSERT_TRUE(std::filesystem::is_directory(root / "corpus")) << root;
+  int seeds = 0;
+  for (const auto& [name, entry] : entries()) {
+    for (const char* kind : {"corpus", "crashes"}) {
+      std::error_code ec;
+      for (const auto& file : std::filesystem::directory_iterator(root / kind / name, ec)) {
+        if (!file.is_regular_file()) continue;
+        testing_support::LogCapture quiet;
+        eng::files::Bytes bytes = eng::files::readPlainFile(file.path().string());
+        SCOPED_TRACE(file.path().string());
+        std::fprintf(stderr, "fuzz input %s\n", file.path().c_str());
+        entry(bytes.data(), bytes.size());
+        seeds += std::string(kind) == "corpus" ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(seeds, 0);  // the corpus was found and read
+}
+
+}  // namespace
