@@ -1,0 +1,294 @@
+#include "engine/director.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/clock.h"
+#include "engine/log.h"
+
+namespace eng {
+
+Director& Director::shared() {
+  // Never destroyed: nodes released at exit still find their dispatcher and scheduler.
+  static Director* d = new Director();
+  return *d;
+}
+
+Director::Director() = default;
+Director::~Director() = default;
+
+// --- View ----------------------------------------------------------------------------------
+
+void Director::setFrameSize(int width, int height) {
+  ENG_ASSERT(width > 0 && height > 0, "setFrameSize: the frame needs a positive size");
+  frameSize_ = {static_cast<float>(width), static_cast<float>(height)};
+  // Fixed height: the 540 points fill the frame's height; the width follows the aspect ratio.
+  visibleSize_ = {kDesignHeight * frameSize_.width / frameSize_.height, kDesignHeight};
+}
+
+Vec2 Director::worldToScreen(Vec2 world) const {
+  const float s = viewScale();
+  return {world.x * s, frameSize_.height - world.y * s};
+}
+
+Vec2 Director::screenToWorld(Vec2 screen) const {
+  const float s = viewScale();
+  return {screen.x / s, (frameSize_.height - screen.y) / s};
+}
+
+// --- Scenes --------------------------------------------------------------------------------
+
+void Director::runWithScene(std::unique_ptr<Scene> scene) {
+  ENG_ASSERT(scene != nullptr, "runWithScene: the scene is null");
+  if (running_) {
+    replaceScene(std::move(scene));
+    return;
+  }
+  running_ = std::move(scene);
+}
+
+void Director::replaceScene(std::unique_ptr<Scene> scene, Transition transition) {
+  ENG_ASSERT(scene != nullptr, "replaceScene: the scene is null");
+  if (pending_) {
+    // An earlier request of this frame loses: its scene is released unseen.
+    pending_->release();
+    destroyLater(std::move(pending_));
+  }
+  pending_ = std::move(scene);
+  pendingTransition_ = transition;
+  hasPending_ = true;
+}
+
+void Director::beginPendingScene() {
+  if (!hasPending_) return;
+  hasPending_ = false;
+  if (outgoing_) finishTransition();
+  dispatcher_.cancelAllTouches();
+  if (!running_) {
+    running_ = std::move(pending_);
+    return;
+  }
+  std::unique_ptr<Scene> old = std::move(running_);
+  running_ = std::move(pending_);
+  if (pendingTransition_.kind == TransitionKind::None || pendingTransition_.duration <= 0) {
+    old->release();
+    destroyLater(std::move(old));
+    return;
+  }
+  outgoing_ = std::move(old);
+  transition_ = pendingTransition_;
+  transitionElapsed_ = 0;
+}
+
+void Director::finishTransition() {
+  outgoing_->release();
+  destroyLater(std::move(outgoing_));
+  drawnGeneration_ = ~0ull;  // the queue held both scenes
+}
+
+// --- Frame loop ----------------------------------------------------------------------------
+
+void Director::stepFrame() {
+  if (!animating_) return;
+  ++frames_;
+  inFrame_ = true;
+  clock::advance(interval_);
+  scheduler_.update(interval_);
+  if (outgoing_) {
+    transitionElapsed_ += interval_;
+    if (transitionElapsed_ + 1e-6 >= transition_.duration) finishTransition();
+  }
+  beginPendingScene();
+  inFrame_ = false;
+  destroyReleased();
+  if (rendering_ && device_) drawFrame();
+}
+
+void Director::startAnimation() { animating_ = true; }
+
+void Director::stopAnimation() {
+  animating_ = false;
+  dispatcher_.cancelAllTouches();
+}
+
+void Director::destroyLater(std::unique_ptr<Node> node) {
+  if (node) graveyard_.push_back(std::move(node));
+}
+
+void Director::destroyReleased() {
+  if (inFrame_) return;  // a callback of this frame may still be on the stack
+  // Destroying a node may release more (a destructor removing a listener...): loop until empty.
+  while (!graveyard_.empty()) {
+    auto batch = std::move(graveyard_);
+    graveyard_.clear();
+    batch.clear();
+  }
+}
+
+void Director::reset() {
+  if (pending_) pending_->release();
+  if (outgoing_) outgoing_->release();
+  if (running_) running_->release();
+  pending_.reset();
+  outgoing_.reset();
+  running_.reset();
+  hasPending_ = false;
+  inFrame_ = false;
+  destroyReleased();
+  scheduler_.clear();
+  dispatcher_.clear();
+  dispatcher_.setEnabled(true);
+  animating_ = true;
+  ended_ = false;
+  frames_ = 0;
+  queue_.clear();
+  drawnGeneration_ = ~0ull;
+  targets_[0].reset();
+  targets_[1].reset();
+  clock::reset();
+}
+
+// --- Rendering -----------------------------------------------------------------------------
+
+void Director::setRenderDevice(RenderDevice* device) {
+  device_ = device;
+  queue_.clear();
+  drawnGeneration_ = ~0ull;
+  targets_[0].reset();
+  targets_[1].reset();
+  if (device) setFrameSize(device->pixelWidth(), device->pixelHeight());
+}
+
+namespace {
+AffineTransform viewTransform(Size frame) {
+  const float s = frame.height / Director::kDesignHeight;
+  return {s, 0, 0, -s, 0, frame.height};
+}
+}  // namespace
+
+void Director::drawScene(Scene& scene, Texture* target) {
+  queue_.clear();
+  const AffineTransform view = viewTransform(frameSize_);
+  queue_.setWorldToPixels(view);
+  const bool viewChanged = drawnFrame_ != frameSize_;
+  scene.visit(queue_, view, viewChanged, 255, colors::white);
+  device_->beginTarget(target, clearColor_);
+  const RenderStats s = queue_.submit(*device_);
+  stats_.drawCalls += s.drawCalls;
+  stats_.textureRuns += s.textureRuns;
+  stats_.quads += s.quads;
+  stats_.triangleLists += s.triangleLists;
+}
+
+void Director::drawFrame() {
+  if (!device_) return;
+  stats_ = {};
+  if (outgoing_) {
+    drawTransition();
+  } else if (running_) {
+    const bool same = drawnFrame_ == frameSize_ && Node::generation_ == drawnGeneration_ &&
+                      !Node::animatedDrawingThisFrame_ && !queue_.hasTriangleLists();
+    if (same) {
+      // Nothing changed since the last frame: submit its queue again.
+      device_->beginTarget(nullptr, clearColor_);
+      stats_ = queue_.submit(*device_);
+      stats_.reusedQueue = true;
+    } else {
+      Node::animatedDrawingThisFrame_ = false;
+      drawScene(*running_, nullptr);
+      drawnGeneration_ = Node::generation_;
+    }
+  } else {
+    device_->beginTarget(nullptr, clearColor_);
+  }
+  drawnFrame_ = frameSize_;
+  device_->present();
+}
+
+void Director::drawTransition() {
+  for (auto& t : targets_)
+    if (!t || t->pixelWidth() != device_->pixelWidth() || t->pixelHeight() != device_->pixelHeight())
+      t = device_->createTarget();
+  if (!targets_[0] || !targets_[1]) {  // a device without offscreen targets: show the new scene
+    drawScene(*running_, nullptr);
+    return;
+  }
+  drawScene(*outgoing_, targets_[0].get());
+  drawScene(*running_, targets_[1].get());
+  drawnGeneration_ = ~0ull;
+
+  const float W = frameSize_.width, H = frameSize_.height;
+  const float p = transition_.duration > 0
+                      ? std::clamp(static_cast<float>(transitionElapsed_ / transition_.duration), 0.0f, 1.0f)
+                      : 1.0f;
+  const Texture* outTex = targets_[0].get();
+  const Texture* inTex = targets_[1].get();
+  RenderQueue q;
+  // A part of a full-frame picture: pixels x0..x1, y0..y1 (y down) of the picture drawn at the
+  // pixel rectangle dx0..dx1, y0..y1.
+  auto part = [&](const Texture* tex, float x0, float x1, float y0, float y1, float dx0, float dx1, Color4B c) {
+    const Vertex v[4] = {{{dx0, y1}, c, {x0 / W, y1 / H}},
+                         {{dx1, y1}, c, {x1 / W, y1 / H}},
+                         {{dx1, y0}, c, {x1 / W, y0 / H}},
+                         {{dx0, y0}, c, {x0 / W, y0 / H}}};
+    q.addQuad(0, tex, BlendMode::Alpha, v);
+  };
+  const Color4B white{255, 255, 255, 255};
+  switch (transition_.kind) {
+    case TransitionKind::FadeTiles: {
+      part(inTex, 0, W, 0, H, 0, W, white);
+      // Tiles about 60 points square; each fades in its own window, the top-right one first.
+      const int rows = 9, cols = std::max(1, static_cast<int>(std::lround(rows * W / H)));
+      const float span = 0.4f;
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          // r counts from the top; distance 0 at the top-right tile, 1 at the bottom-left.
+          const float d = static_cast<float>((cols - 1 - c) + r) / static_cast<float>(cols - 1 + rows - 1);
+          const float start = d * (1 - span);
+          const float a = 1 - std::clamp((p - start) / span, 0.0f, 1.0f);
+          if (a <= 0) continue;
+          const float x0 = W * static_cast<float>(c) / static_cast<float>(cols);
+          const float x1 = W * static_cast<float>(c + 1) / static_cast<float>(cols);
+          const float y0 = H * static_cast<float>(r) / rows, y1 = H * static_cast<float>(r + 1) / rows;
+          part(outTex, x0, x1, y0, y1, x0, x1, {255, 255, 255, static_cast<std::uint8_t>(a * 255)});
+        }
+      break;
+    }
+    case TransitionKind::Wipe: {
+      const float edge = W * p;
+      part(outTex, 0, W, 0, H, 0, W, white);
+      if (edge > 0) part(inTex, 0, edge, 0, H, 0, edge, white);
+      break;
+    }
+    case TransitionKind::PageTurn: {
+      // The turning page: flat left of the fold, its turned-over back (mirrored, paler) to the
+      // left of the fold, the page below uncovered to the right. Backward plays it in reverse with
+      // the new scene as the page.
+      const Texture* page = transition_.backward ? inTex : outTex;
+      const Texture* below = transition_.backward ? outTex : inTex;
+      const float turned = transition_.backward ? 1 - p : p;
+      const float fold = W * (1 - turned);
+      part(below, 0, W, 0, H, 0, W, white);
+      if (fold > 0) part(page, 0, fold, 0, H, 0, fold, white);
+      const float back = std::min(W - fold, fold);
+      if (back > 0) {
+        // A shadow on the uncovered page along the fold.
+        const float sw = std::min(40.0f * H / 540, W - fold);
+        const Vertex shadow[4] = {{{fold, H}, {0, 0, 0, 110}, {}},
+                                  {{fold + sw, H}, {0, 0, 0, 0}, {}},
+                                  {{fold + sw, 0}, {0, 0, 0, 0}, {}},
+                                  {{fold, 0}, {0, 0, 0, 110}, {}}};
+        q.addQuad(0, nullptr, BlendMode::Alpha, shadow);
+        part(page, fold + back, fold, 0, H, fold - back, fold, {225, 225, 215, 255});
+      }
+      break;
+    }
+    case TransitionKind::None: part(inTex, 0, W, 0, H, 0, W, white); break;
+  }
+  device_->beginTarget(nullptr, clearColor_);
+  const RenderStats s = q.submit(*device_);
+  stats_.drawCalls += s.drawCalls;
+  stats_.textureRuns += s.textureRuns;
+}
+
+}  // namespace eng

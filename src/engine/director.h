@@ -1,0 +1,136 @@
+// The director: the view, the running scene, and the frame.
+//
+// View: a design height of 540 points always fills the frame (fixed-height policy); the visible
+// width is 540 x the frame's aspect ratio and the visible origin is (0, 0).
+//
+// One frame (stepFrame): the engine clock advances by the frame interval; the scheduler runs its
+// frame hooks, timers and actions (see scheduler.h); a pending scene change starts; nodes released
+// during the frame are destroyed; then the running scene (both scenes during a transition) is drawn
+// into the render device and presented. While the frame loop is stopped (stopAnimation), stepFrame
+// does nothing.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/input.h"
+#include "engine/layer.h"
+#include "engine/render.h"
+#include "engine/scheduler.h"
+#include "engine/transition.h"
+#include "engine/types.h"
+
+namespace eng {
+
+class Director {
+ public:
+  static Director& shared();
+
+  // --- View ---------------------------------------------------------------------------------
+  static constexpr float kDesignWidth = 960, kDesignHeight = 540;
+  // The frame in pixels (the window's drawable or the headless image); sets the visible size.
+  void setFrameSize(int width, int height);
+  Size frameSize() const { return frameSize_; }
+  Size visibleSize() const { return visibleSize_; }
+  Vec2 visibleOrigin() const { return {0, 0}; }
+  Size winSize() const { return visibleSize_; }
+  // Pixels per point of the frame.
+  float viewScale() const { return frameSize_.height / kDesignHeight; }
+  // Picture pixels per point (2: pictures are authored at 2 px per point).
+  float contentScaleFactor() const { return contentScale_; }
+  void setContentScaleFactor(float factor) { contentScale_ = factor; }
+  Vec2 worldToScreen(Vec2 world) const;  // frame pixels, y down
+  Vec2 screenToWorld(Vec2 screen) const;
+
+  double animationInterval() const { return interval_; }
+  void setAnimationInterval(double seconds) { interval_ = seconds; }
+
+  // --- Scenes -------------------------------------------------------------------------------
+  void runWithScene(std::unique_ptr<Scene> scene);
+  // The change starts at the next frame; when several are asked for before then, the last wins (the
+  // others are released unseen). A change asked for during a transition ends that one first.
+  void replaceScene(std::unique_ptr<Scene> scene, Transition transition = {});
+  // The scene that receives input; during a transition, the incoming one.
+  Scene* runningScene() const { return running_.get(); }
+  bool isInTransition() const { return outgoing_ != nullptr; }
+
+  // --- Frame loop ---------------------------------------------------------------------------
+  void stepFrame();
+  void startAnimation();
+  void stopAnimation();  // the app went to the background
+  bool isAnimating() const { return animating_; }
+  // Asks the main loop to end (the window backend returns from runWindow).
+  void end() { ended_ = true; }
+  bool hasEnded() const { return ended_; }
+  long long frameCount() const { return frames_; }
+
+  // --- Services -----------------------------------------------------------------------------
+  Scheduler& scheduler() { return scheduler_; }
+  EventDispatcher& dispatcher() { return dispatcher_; }
+  // Per-frame callbacks not bound to a node (run first in each frame); returns an id for removal.
+  int addFrameHook(std::function<void()> hook) { return scheduler_.addFrameHook(std::move(hook)); }
+  void removeFrameHook(int id) { scheduler_.removeFrameHook(id); }
+
+  // --- Rendering ----------------------------------------------------------------------------
+  void setRenderDevice(RenderDevice* device);
+  RenderDevice* renderDevice() const { return device_; }
+  // Off: frames run without drawing (fast-forwarding headless runs).
+  void setRenderingEnabled(bool enabled) { rendering_ = enabled; }
+  bool isRenderingEnabled() const { return rendering_; }
+  void setClearColor(Color4B color) { clearColor_ = color; }
+  // Draws the current state (stepFrame does it; screenshots may call it directly).
+  void drawFrame();
+  const RenderStats& lastFrameStats() const { return stats_; }
+
+  // --- Lifecycle ----------------------------------------------------------------------------
+  // Releases the scenes and everything they hold, clears timers, actions, listeners and hooks,
+  // and resets the engine clock. Tests call it between cases.
+  void reset();
+  // Keeps a released node until the next safe point (end of frame or input event).
+  void destroyLater(std::unique_ptr<Node> node);
+  void destroyReleased();
+
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+ private:
+  Director();
+  ~Director();
+  void beginPendingScene();
+  void finishTransition();
+  void drawScene(Scene& scene, Texture* target);
+  void drawTransition();
+
+  Size frameSize_{kDesignWidth, kDesignHeight};
+  Size visibleSize_{kDesignWidth, kDesignHeight};
+  float contentScale_ = 2;
+  double interval_ = 1.0 / 60;
+  bool animating_ = true;
+  bool ended_ = false;
+  bool rendering_ = true;
+  bool inFrame_ = false;
+  long long frames_ = 0;
+  Color4B clearColor_{0, 0, 0, 255};
+
+  Scheduler scheduler_;
+  EventDispatcher dispatcher_;
+  std::unique_ptr<Scene> running_;
+  std::unique_ptr<Scene> pending_;
+  Transition pendingTransition_;
+  bool hasPending_ = false;
+  std::unique_ptr<Scene> outgoing_;
+  Transition transition_;
+  double transitionElapsed_ = 0;
+  std::vector<std::unique_ptr<Node>> graveyard_;
+
+  RenderDevice* device_ = nullptr;
+  RenderQueue queue_;
+  RenderStats stats_;
+  std::uint64_t drawnGeneration_ = ~0ull;
+  Size drawnFrame_;
+  std::shared_ptr<Texture> targets_[2];
+};
+
+// Shorthands.
+inline Director& director() { return Director::shared(); }
+
+}  // namespace eng

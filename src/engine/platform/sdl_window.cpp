@@ -1,0 +1,173 @@
+// The desktop window backend: an SDL2 window, its renderer, and the frame loop.
+#include <SDL.h>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/platform/sdl_device.h"
+
+namespace eng {
+
+namespace {
+
+int keyCodeOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return keys::Back;
+    case SDLK_MENU: return keys::Menu;
+    case SDLK_RETURN: return keys::Enter;
+    case SDLK_SPACE: return keys::Space;
+    default: return keys::Other + static_cast<int>(k);
+  }
+}
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  std::unique_ptr<SdlDevice> device;
+  bool mouseDown = false;
+
+  // Window coordinates (which may be smaller than pixels on a high-density screen) to world points.
+  Vec2 toWorld(float wx, float wy) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const float sx = ww > 0 ? static_cast<float>(device->pixelWidth()) / static_cast<float>(ww) : 1;
+    const float sy = wh > 0 ? static_cast<float>(device->pixelHeight()) / static_cast<float>(wh) : 1;
+    return Director::shared().screenToWorld({wx * sx, wy * sy});
+  }
+  void updateFrameSize() const { Director::shared().setFrameSize(device->pixelWidth(), device->pixelHeight()); }
+  void toggleFullscreen() const {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+};
+
+void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
+  Director& d = Director::shared();
+  EventDispatcher& in = d.dispatcher();
+  switch (e.type) {
+    case SDL_QUIT: d.end(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) w.updateFrameSize();
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        if (options.onEnterBackground) options.onEnterBackground(); else d.stopAnimation();
+      }
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
+      }
+      break;
+    // The mouse is touch 0; SDL's mouse events synthesised from touches are skipped (the finger
+    // events carry them).
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+        w.mouseDown = true;
+        in.touchBegan(0, w.toWorld(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && w.mouseDown)
+        in.touchMoved(0, w.toWorld(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && w.mouseDown) {
+        w.mouseDown = false;
+        in.touchEnded(0, w.toWorld(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Normalised to the window; touch ids above 0 (the mouse has 0).
+      const Vec2 p = d.screenToWorld({e.tfinger.x * static_cast<float>(w.device->pixelWidth()),
+                                      e.tfinger.y * static_cast<float>(w.device->pixelHeight())});
+      const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
+      if (e.type == SDL_FINGERDOWN) in.touchBegan(id, p);
+      else if (e.type == SDL_FINGERMOTION) in.touchMoved(id, p);
+      else in.touchEnded(id, p);
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_F11 ||
+          (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+        if (!e.key.repeat) w.toggleFullscreen();
+        break;
+      }
+      if (!e.key.repeat) in.keyPressed(keyCodeOf(e.key.keysym.sym));
+      break;
+    case SDL_KEYUP:
+      if (e.key.keysym.sym == SDLK_F11) break;
+      in.keyReleased(keyCodeOf(e.key.keysym.sym));
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int runWindow(const WindowOptions& options, const SceneFactory& firstScene) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    logError("window: cannot start SDL video: %s", SDL_GetError());
+    return 1;
+  }
+  const std::string title = options.title.empty() ? "Gullwing" : options.title;
+  const int w = options.width > 0 ? options.width : 960, h = options.height > 0 ? options.height : 540;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  WindowState state;
+  state.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!state.window) {
+    logError("window: cannot open the window: %s", SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                             SDL_RENDERER_TARGETTEXTURE);
+  if (!r) {
+    logWarn("window: no accelerated renderer (%s); using the software one", SDL_GetError());
+    r = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!r) {
+    logError("window: cannot create a renderer: %s", SDL_GetError());
+    SDL_DestroyWindow(state.window);
+    SDL_Quit();
+    return 1;
+  }
+  SDL_SetWindowMinimumSize(state.window, 320, 180);
+  state.device = std::make_unique<SdlDevice>(r);
+  Director& d = Director::shared();
+  d.setRenderDevice(state.device.get());
+  state.updateFrameSize();
+  if (firstScene) {
+    if (auto scene = firstScene()) d.runWithScene(std::move(scene));
+  }
+
+  // Frame pacing on the wall clock (the platform's business; game time is the engine clock's).
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 next = SDL_GetPerformanceCounter();
+  while (!d.hasEnded()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, state, options);
+    if (d.hasEnded()) break;
+    if (d.isAnimating()) {
+      d.stepFrame();
+    } else {
+      SDL_Delay(50);  // in the background: wait for the window to come back
+      next = SDL_GetPerformanceCounter();
+      continue;
+    }
+    next += static_cast<Uint64>(d.animationInterval() * static_cast<double>(freq));
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now < next) {
+      SDL_Delay(static_cast<Uint32>((next - now) * 1000 / freq));
+    } else if (now - next > freq / 4) {
+      next = now;  // far behind (a stall): do not race to catch up
+    }
+  }
+  d.reset();
+  d.setRenderDevice(nullptr);
+  state.device.reset();
+  SDL_DestroyWindow(state.window);
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace eng

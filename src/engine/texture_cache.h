@@ -1,0 +1,47 @@
+// The texture cache: pictures read through eng::files, decoded once (format from the content, not
+// the name), shared while cached.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/texture.h"
+
+namespace eng {
+
+class TextureCache {
+ public:
+  static TextureCache& shared();
+
+  // The texture of a picture file, loaded on first use. Null, with one log line naming the file,
+  // when it cannot be read or decoded or declares more than maxPictureSide pixels on a side.
+  std::shared_ptr<Texture> addImage(std::string_view path);
+  // The same for bytes already in memory, cached under key.
+  std::shared_ptr<Texture> addImageData(std::string_view key, std::span<const std::uint8_t> bytes);
+
+  std::shared_ptr<Texture> find(std::string_view key) const;
+  void remove(std::string_view key);
+  // Forgets the textures that no sprite holds any more.
+  void removeUnused();
+  void clear();
+  std::size_t size() const;
+
+  static constexpr int maxPictureSide = 8192;
+
+ private:
+  TextureCache();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+
+ public:
+  ~TextureCache();
+};
+
+// Width and height declared in a PNG (IHDR) or JPEG (SOF) header, read without decoding.
+// False when the bytes are neither or the header is cut short.
+bool readPictureSize(std::span<const std::uint8_t> bytes, int& width, int& height);
+
+}  // namespace eng
