@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/types.h"
+
 namespace eng {
 class Node;
-struct Vec2;
-struct Size;
 }  // namespace eng
 
 // Ingredient ids 0..25; the names make the ingredients' picture file names.
@@ -113,7 +113,13 @@ class GameData {
   // Plays the effect "snd/ci/<first>-<second>.mp3".
   void PlayFanyici(int first, int second, float ignored = 0.0f);
 
-  // Animation registration (initArmat) and the fireworks (shaoLihua) come with the characters.
+  // ---- figures (src/core/game_data_armat.cpp) ----
+  // Registers the animation files of an armature kind once per kind; a kind above 9 has none.
+  void initArmat(int kind);
+  // Registers the files of a named figure, on every call.
+  void initArmat(const char* name);
+  // The celebration: fireworks added to node at the centre of size, z-order 1111, playing "go".
+  void shaoLihua(eng::Node* node, eng::Size size);
 
   GameData(const GameData&) = delete;
   GameData& operator=(const GameData&) = delete;

@@ -1,0 +1,38 @@
+// GameData's part for the figures: registering the animation files and the fireworks.
+#include <cstdio>
+
+#include "core/armature_model.h"
+#include "core/game_data.h"
+#include "engine/armature.h"
+#include "engine/log.h"
+
+void GameData::initArmat(int kind) {
+  if (kind < 0 || kind >= kArmatKindCount) return;  // a kind above 9 has no files
+  if (armatLoaded[kind]) return;
+  armatLoaded[kind] = 1;
+  const char* name = kArmatKinds[kind].name;
+  for (int file = 0; file < kArmatKinds[kind].fileCount; ++file) {
+    char picture[200], frames[200], description[200];
+    std::snprintf(picture, sizeof picture, "picTinker/ani/%s/%s%i.vexth", name, name, file);
+    std::snprintf(frames, sizeof frames, "picTinker/ani/%s/%s%i.plist", name, name, file);
+    std::snprintf(description, sizeof description, "picTinker/ani/%s/%s.ExportJson", name, name);
+    eng::ArmatureDataManager::shared().addArmatureFile(picture, frames, description);
+  }
+}
+
+void GameData::initArmat(const char* name) {
+  char picture[200], frames[200], description[200];
+  std::snprintf(picture, sizeof picture, "picTinker/ani/%s/%s0.vexth", name, name);
+  std::snprintf(frames, sizeof frames, "picTinker/ani/%s/%s0.plist", name, name);
+  std::snprintf(description, sizeof description, "picTinker/ani/%s/%s.ExportJson", name, name);
+  eng::ArmatureDataManager::shared().addArmatureFile(picture, frames, description);
+}
+
+void GameData::shaoLihua(eng::Node* node, eng::Size size) {
+  if (node == nullptr) return;
+  auto fireworks = ArmatureModel::create(ArmatLihua);
+  if (!fireworks) return;
+  fireworks->setPosition(size.width * 0.5f, size.height * 0.5f);
+  ArmatureModel* shown = node->addChild(std::move(fireworks), 1111);
+  shown->stopAndPlay("go");
+}
