@@ -7,7 +7,9 @@
 
 #include "core/host_bridge.h"
 #include "core/sound_manager.h"
+#include "engine/action.h"
 #include "engine/clock.h"
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -27,7 +29,7 @@ std::atomic<GameData*> GameData::instance_{nullptr};
 
 namespace {
 
-void endMainLoop() { eng::logWarn("GameData: ending the main loop"); }
+void endMainLoop() { eng::director().end(); }
 
 }  // namespace
 
@@ -150,6 +152,24 @@ void GameData::ExitGame() {
     eng::logWarn("jni-java: backButtonClicked method not exist!");
     endMainLoop();
   }
+}
+
+void GameData::AddNodeX(eng::Node* node, float f) {
+  if (node == nullptr) return;
+  float shift = (eng::director().visibleSize().width - eng::Director::kDesignWidth) * f;
+  node->setPosition(node->positionX() + shift, node->positionY());
+}
+
+void GameData::DoScale(eng::Node* node, float f) {
+  float s = node->scale();
+  node->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(0.9f, s * f), eng::scaleTo(0.9f, s))));
+}
+
+eng::Vec2 GameData::get4sPoint(eng::Vec2 point, eng::Size frameSize, float offset) {
+  // The frame's width at a 540-point height, truncated.
+  int width = static_cast<int>(frameSize.width * eng::Director::kDesignHeight / frameSize.height);
+  if (width <= 850) point.x -= offset;
+  return point;
 }
 
 void GameData::copyArry(const int (*source)[2], int (*target)[2], int rowCount, int columnCount) {

@@ -1,0 +1,60 @@
+#include "app/app_delegate.h"
+
+#include <utility>
+
+#include "app/screen_registry.h"
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace {
+
+std::unique_ptr<AppDelegate>& appSlot() {
+  static std::unique_ptr<AppDelegate> app;
+  return app;
+}
+
+}  // namespace
+
+AppDelegate* AppDelegate::instance() { return appSlot().get(); }
+
+void appInit(void* /*env*/) {
+  eng::logInfo("appInit: making the application object");
+  std::unique_ptr<AppDelegate> older = std::exchange(appSlot(), std::make_unique<AppDelegate>());
+  older.reset();  // after the new one is stored
+}
+
+void appShutdown() { appSlot().reset(); }
+
+void AppDelegate::configureView() {
+  eng::Director& director = eng::director();
+  // The design resolution (960 x 540, fixed height) is the director's own view policy; the
+  // frame size comes from the window or the headless frame.
+  director.setAnimationInterval(1.0 / 60);
+}
+
+std::unique_ptr<eng::Scene> AppDelegate::createFirstScene() {
+  std::string name = firstScreen_.empty() ? std::string(homeScreenName()) : firstScreen_;
+  const ScreenEntry* entry = findScreen(name);
+  if (entry == nullptr) {
+    eng::logError("no screen named %s; opening %s", name.c_str(), std::string(homeScreenName()).c_str());
+    name = homeScreenName();
+    entry = findScreen(name);
+  }
+  traceSceneChange(name, firstLevel_, entry->takesLevel, {});
+  return entry->createScene(firstLevel_);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  configureView();
+  eng::director().runWithScene(createFirstScene());
+  return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { eng::director().stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { eng::director().startAnimation(); }
+
+void AppDelegate::setFirstScreen(std::string className, int level) {
+  firstScreen_ = std::move(className);
+  firstLevel_ = level;
+}

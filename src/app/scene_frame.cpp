@@ -1,0 +1,178 @@
+#include "app/scene_frame.h"
+
+#include <cstdlib>
+
+#include "app/screen_registry.h"
+#include "core/game_data.h"
+#include "core/sound_manager.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace {
+
+constexpr const char* kMusicOn = "comm/musicOn.vexth";
+constexpr const char* kMusicOff = "comm/musicOff.vexth";
+constexpr const char* kBackgroundMusic = "snd/bg.mp3";
+
+// One row per screen: only what differs.
+const FrameSpec kFrameTable[] = {
+    {.className = "HomeLayer", .layoutFile = "tinkerkitchen/tinker _bt.json", .home = HomeAction::ExitGame,
+     .adAt = BuildAd::AfterBackKey, .adCode = 1002},
+    {.className = "LevelLayer", .layoutFile = "tinkerkitchen/tinker _order.json",
+     .home = HomeAction::AdThenHomePageTurn, .playsMusic = false, .adAt = BuildAd::BeforeFrame, .adCode = 1002},
+    {.className = "GameSelect", .layoutFile = "tinkerkitchen/tinker _choose.json", .touch = TouchInput::Registered},
+    {.className = "GameShowCailiao", .layoutFile = "tinkerkitchen/tinker _cutready.json", .panelTag = 641},
+    {.className = "GameCut1", .layoutFile = "tinkerkitchen/tinker _cut1.json", .touch = TouchInput::BuiltOnly},
+    {.className = "GameCutBC", .layoutFile = "tinkerkitchen/tinker _cut2.json", .touch = TouchInput::BuiltOnly},
+    {.className = "GameCutXHS", .layoutFile = "tinkerkitchen/tinker _cut3.json", .touch = TouchInput::BuiltOnly},
+    {.className = "GameCutEgg", .layoutFile = "tinkerkitchen/tinker _cutegg.json", .panelTag = 631,
+     .touch = TouchInput::Registered},
+    {.className = "GameCutLaver", .layoutFile = "tinkerkitchen/tinker _cutlaver.json", .touch = TouchInput::Registered},
+    {.className = "GameFry", .layoutFile = "tinkerkitchen/tinker _fry.json", .touch = TouchInput::Registered},
+    {.className = "GameSoap", .layoutFile = "tinkerkitchen/tinker _soup.json", .touch = TouchInput::Registered},
+    {.className = "UICustomEat", .layoutFile = "tinkerkitchen/tinker _eat.json",
+     .home = HomeAction::AdThenOrderTileFade, .playsMusic = false},
+    // The first screen until the home screen exists: behaves as the home screen.
+    {.className = "FirstLayer", .layoutFile = "tinkerkitchen/first.json", .home = HomeAction::ExitGame,
+     .adAt = BuildAd::AfterBackKey, .adCode = 1002},
+};
+
+// The screen's layout as a widget tree. A missing or broken file gives an empty root (the
+// loader logs why), so the frame's buttons still come.
+std::unique_ptr<eng::Widget> loadScreenLayout(const char* path) {
+  // Until the layout loader lands: an empty root with an empty content panel.
+  (void)path;
+  auto root = eng::Widget::create();
+  root->addChild(eng::Panel::create(), 0, 249);
+  return root;
+}
+
+eng::Widget* findLayoutWidget(eng::Widget* root, int tag) {
+  eng::Node* found = root->findByTag(tag);
+  if (found == nullptr) eng::logWarn("layout: no widget tagged %d", tag);
+  return dynamic_cast<eng::Widget*>(found);
+}
+
+}  // namespace
+
+const FrameSpec& frameSpec(std::string_view className) {
+  for (const FrameSpec& row : kFrameTable) {
+    if (className == row.className) return row;
+  }
+  ENG_ASSERT(false, "a screen without a row in the frame table");
+  return kFrameTable[0];
+}
+
+void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
+  frame_ = &frameSpec(className);
+  const FrameSpec& spec = *frame_;
+  GameData* data = GameData::sharedGameData();
+  SoundManager* sound = SoundManager::sharedSoundManager();
+  eng::Director& director = eng::director();
+
+  level = levelNumber;
+  if (spec.adAt == BuildAd::BeforeFrame) GameData::showAd(spec.adCode);
+  sound->stopAllEffectSound();
+  eng::KeyboardListener keys;
+  keys.onKeyReleased = [this](int key) { onKeyReleased(key); };
+  director.dispatcher().addKeyboardListener(std::move(keys), *this);
+  if (spec.adAt == BuildAd::AfterBackKey) GameData::showAd(spec.adCode);
+  if (spec.touch != TouchInput::None) {
+    touchListener.onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
+    touchListener.onMoved = [this](const eng::Touch& t) { onTouchMoved(t); };
+    touchListener.onEnded = [this](const eng::Touch& t) { onTouchEnded(t); };
+    touchListener.onCancelled = [this](const eng::Touch& t) { onTouchEnded(t); };
+    touchListener.swallowTouches = true;
+  }
+  std::srand(static_cast<unsigned>(eng::clock::currentTimeSeconds()));
+  visibleSize = director.visibleSize();
+  frameSize = director.frameSize();
+  visibleOrigin = director.visibleOrigin();
+
+  root = addChild(loadScreenLayout(spec.layoutFile));
+  data->AddNodeX(root, 0.5f);
+  sound->stopBackgroundMusic();
+
+  panel = findLayoutWidget(root, spec.panelTag);
+  if (spec.touch == TouchInput::Registered) {
+    touchListenerId = director.dispatcher().addTouchListener(touchListener, panel != nullptr ? *panel : *root);
+  }
+
+  auto onButton = [this](eng::Widget* sender, eng::TouchEventType type) { btnCallback(sender, type); };
+  std::unique_ptr<eng::Button> home;
+  if (spec.home == HomeAction::ExitGame) {
+    home = eng::Button::create("comm/exit.vexth", "comm/exit2.vexth");
+    home->setPosition(visibleOrigin.x + 40, visibleOrigin.y + 40);
+    home->setScale(0.4f);
+  } else {
+    home = eng::Button::create("comm/menu_down1.vexth", "comm/menu_down2.vexth");
+    home->setPosition(visibleOrigin.x + 40, visibleSize.height - 40);
+    home->setScale(0.7f);
+  }
+  home->addTouchEventListener(onButton);
+  homeButton = addChild(std::move(home), kFrameButtonZ, kTagHomeButton);
+
+  std::unique_ptr<eng::Button> music = eng::Button::create(kMusicOn);
+  music->setScale(0.6f);
+  music->setPosition(visibleOrigin.x + visibleSize.width - 40, visibleSize.height - 40);
+  music->addTouchEventListener(onButton);
+  musicButton = addChild(std::move(music), kFrameButtonZ, kTagMusicButton);
+
+  ShowBtnMusic();
+}
+
+void ScreenLayer::btnCallback(eng::Widget* sender, eng::TouchEventType type) {
+  if (type != eng::TouchEventType::Ended) return;
+  switch (sender->tag()) {
+    case kTagMusicButton: toggleMusic(); break;
+    case kTagHomeButton: goHome(); break;
+    default: break;
+  }
+}
+
+void ScreenLayer::toggleMusic() {
+  GameData* data = GameData::sharedGameData();
+  data->Doflush();
+  if (data->getBackGroundMusic()) {
+    SoundManager::sharedSoundManager()->stopBackgroundMusic();
+    data->setBackGroundMusic(false);
+  } else {
+    data->setBackGroundMusic(true);
+  }
+  data->Doflush();
+  ShowBtnMusic();
+}
+
+void ScreenLayer::ShowBtnMusic() {
+  if (GameData::sharedGameData()->getBackGroundMusic()) {
+    if (frame_->playsMusic) SoundManager::sharedSoundManager()->playBackgroundMusic(kBackgroundMusic);
+    musicButton->loadTextureNormal(kMusicOn);
+  } else {
+    musicButton->loadTextureNormal(kMusicOff);
+  }
+}
+
+void ScreenLayer::onKeyReleased(int keyCode) {
+  if (keyCode != eng::keys::Back) return;
+  goHome();
+}
+
+void ScreenLayer::goHome() {
+  switch (frame_->home) {
+    case HomeAction::ExitGame:
+      GameData::ExitGame();
+      break;
+    case HomeAction::HomeTileFade:
+      openScreen(homeScreenName(), 0, eng::tileFade(0.8f));
+      break;
+    case HomeAction::AdThenHomePageTurn:
+      GameData::showAd(1);
+      openScreen(homeScreenName(), 0, eng::pageTurn(0.8f, true));
+      break;
+    case HomeAction::AdThenOrderTileFade:
+      GameData::showAd(1);
+      openScreen("LevelLayer", 0, eng::tileFade(0.8f));
+      break;
+  }
+}

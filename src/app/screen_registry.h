@@ -1,0 +1,47 @@
+// Every screen by class name, with its scene factory: the --start option opens one by name, and
+// screens hand over to each other through openScreen so that each scene change is traced.
+// The table itself is src/app/screen_table.cpp: a screen adds its one line there.
+#pragma once
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "engine/layer.h"
+#include "engine/transition.h"
+
+struct ScreenEntry {
+  const char* className;  // "GameSelect"
+  bool takesLevel;        // createScene(level) rather than createScene()
+  std::function<std::unique_ptr<eng::Scene>(int level)> createScene;
+};
+
+// The table (screen_table.cpp).
+std::span<const ScreenEntry> screenTable();
+
+// A screen added at run time (tools and tests stand in for screens with it); found before the
+// table's entry of the same name. removeScreen takes it away again.
+void addScreen(ScreenEntry entry);
+void removeScreen(std::string_view className);
+
+// The entry for a class name (added ones first), or null.
+const ScreenEntry* findScreen(std::string_view className);
+
+// The home screen's class name; until the home screen exists, the first screen's.
+std::string_view homeScreenName();
+
+// Builds the named screen's scene through its own factory; null (with a log line) for an
+// unknown name.
+std::unique_ptr<eng::Scene> createScreen(std::string_view className, int level = 0);
+
+// Replaces the running scene with a new scene of the named screen, inside the transition
+// (the first scene when nothing runs yet), and traces "scene <Class> [level=N] [transition=...]".
+void openScreen(std::string_view className, int level, eng::Transition transition);
+
+// Traces a scene change made without openScreen (a screen that builds its scene itself).
+void traceSceneChange(std::string_view className, int level, bool takesLevel, eng::Transition transition);
+
+// Lays a layer over the running scene (the preparation mini-games over the station) and traces
+// "layer <Class> [arg]". Returns the layer as added.
+eng::Node* layOver(eng::Node& scene, std::unique_ptr<eng::Node> layer, int zOrder, std::string_view className,
+                   std::string_view arg = {});

@@ -1,0 +1,15 @@
+// Every screen of the game, by class name: one line per screen.
+#include "app/first_layer.h"
+#include "app/screen_registry.h"
+#include "kitchen/prep/game_select.h"
+
+namespace {
+
+const ScreenEntry kScreens[] = {
+    {"FirstLayer", false, [](int) { return FirstLayer::createScene(); }},
+    {"GameSelect", true, [](int level) { return GameSelect::createScene(level); }},
+};
+
+}  // namespace
+
+std::span<const ScreenEntry> screenTable() { return kScreens; }

@@ -1,0 +1,149 @@
+// tinker-kitchen: the desktop's stand-in for the phone's native-library glue. It finds the
+// assets and the data folder, sets up sound, the host and the trace, makes the application
+// object and runs the frame loop in a window or headless.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/command_line.h"
+#include "app/script_player.h"
+#include "app/trace.h"
+#include "core/host_bridge.h"
+#include "desktop/desktop_host.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/http.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "fileio/scrambled_files.h"
+
+namespace {
+
+// --assets, else $TK_ASSETS, else the build's tree next to the binary (<build>/src/desktop/..
+// /../assets), else an "assets" folder beside the binary.
+std::string findAssetRoot(const CommandLine& line) {
+  if (!line.assetsDir.empty()) return line.assetsDir;
+  if (const char* env = std::getenv("TK_ASSETS"); env != nullptr && env[0] != '\0') return env;
+  std::string exe = eng::files::executableDir();
+  std::error_code ec;
+  for (const char* relative : {"../../assets", "assets"}) {
+    std::filesystem::path candidate = std::filesystem::path(exe) / relative;
+    if (std::filesystem::is_directory(candidate, ec)) return std::filesystem::weakly_canonical(candidate, ec).string();
+  }
+  return exe + "../../assets";
+}
+
+std::optional<std::vector<ScriptStep>> loadScript(const std::string& path) {
+  eng::files::Bytes bytes = eng::files::readPlainFile(path);
+  if (bytes.empty() && !std::filesystem::exists(path)) {
+    eng::logError("cannot read the script %s", path.c_str());
+    return std::nullopt;
+  }
+  std::string error;
+  auto steps = parseScript(std::string(bytes.begin(), bytes.end()), &error);
+  if (!steps) eng::logError("%s", error.c_str());
+  return steps;
+}
+
+void controlSound(int flag) { Java_com_quenby_kcDiner_TinkerActivity_ControlSound(nullptr, nullptr, flag); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::optional<CommandLine> parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!parsed) {
+    std::fprintf(stderr, "tinker-kitchen: %s\n%s", error.c_str(), commandLineUsage());
+    return 2;
+  }
+  const CommandLine& line = *parsed;
+
+  if (!line.dataDir.empty()) eng::files::setWritableDir(line.dataDir);
+  std::string assets = findAssetRoot(line);
+  eng::files::setAssetRoot(assets);
+  eng::logInfo("assets: %s", assets.c_str());
+  installScrambledReadHook();
+  if (line.clockStart) eng::clock::setStartSeconds(*line.clockStart);
+  eng::clock::reset();
+
+  std::optional<std::vector<ScriptStep>> steps;
+  if (!line.scriptFile.empty()) {
+    steps = loadScript(line.scriptFile);
+    if (!steps) return 2;
+  }
+  if (!line.traceFile.empty() && !trace::open(line.traceFile)) return 2;
+
+  std::unique_ptr<eng::AudioEngine> audio = line.headless ? eng::makeSilentAudio() : eng::makeMixerAudio();
+  if (trace::enabled()) audio = trace::tracingAudio(std::move(audio));
+  eng::setAudio(std::move(audio));
+
+  DesktopHost host(!line.headless, builtInHostTexts());
+  host.missing = line.hostMissing;
+  host.answers = {{"getOpenday", line.hostOpenday}, {"getPkgType", line.hostPkgType},
+                  {"IsShowCommAgent", line.hostCommAgent}};
+  HostBridge::setHost(&host);
+
+  appInit(nullptr);
+  AppDelegate* app = AppDelegate::instance();
+  if (!line.startScreen.empty()) app->setFirstScreen(line.startScreen, line.startLevel);
+
+  eng::Director& director = eng::director();
+  std::unique_ptr<ScriptPlayer> script;
+  std::unique_ptr<eng::Headless> headless;
+  if (line.headless) headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{line.width, line.height, true});
+  if (steps) {
+    script = std::make_unique<ScriptPlayer>(std::move(*steps), [&](const std::string& file) {
+      if (!headless) return false;
+      eng::logInfo("screenshot %s", file.c_str());
+      return headless->saveScreenshot(file);
+    });
+    director.addFrameHook([&] { script->update(); });
+  }
+  if (line.runFor) {
+    double until = *line.runFor;
+    director.addFrameHook([&director, until] {
+      if (eng::clock::now() >= until - 1e-9) director.end();
+    });
+  }
+
+  int status = 0;
+  if (headless) {
+    app->applicationDidFinishLaunching();
+    // Without --run-for: until the script has played (and one more frame), or 5 s.
+    double until = line.runFor ? *line.runFor : script ? script->endTime() + 0.05 : 5.0;
+    while (!director.hasEnded() && eng::clock::now() < until - 1e-9) headless->step();
+  } else {
+    eng::WindowOptions window;
+    window.width = line.width;
+    window.height = line.height;
+    window.title = AppDelegate::kViewTitle;
+    window.onEnterBackground = [app] {
+      controlSound(0);
+      app->applicationDidEnterBackground();
+    };
+    window.onEnterForeground = [app] {
+      app->applicationWillEnterForeground();
+      controlSound(1);
+    };
+    status = eng::runWindow(window, [app] {
+      app->configureView();
+      return app->createFirstScene();
+    });
+  }
+
+  eng::HttpClient::shared().shutdown();
+  eng::Settings::shared().flush();
+  trace::close();
+  director.reset();
+  HostBridge::setHost(nullptr);
+  appShutdown();
+  return status;
+}
