@@ -88,6 +88,9 @@ Manifest parseManifest(const std::string& text) {
   int number = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++number;
+    // A line ending in a backslash goes on on the next line.
+    for (std::string more; !trim(raw).empty() && trim(raw).back() == '\\' && std::getline(in, more); ++number)
+      raw = trim(raw).substr(0, trim(raw).size() - 1) + " " + more;
     const std::string line = trim(raw);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '@') {
@@ -99,30 +102,57 @@ Manifest parseManifest(const std::string& text) {
       lists[trim(line.substr(1, eq - 1))] = words(line.substr(eq + 1));
       continue;
     }
+    if (line.rfind("unused ", 0) == 0) {
+      m.unused.push_back(trim(line.substr(7)));
+      continue;
+    }
+    const bool pending = line.rfind("pending ", 0) == 0;
     std::string error;
-    auto paths = expandBraces(line, lists, error);
+    auto paths = expandBraces(pending ? trim(line.substr(8)) : line, lists, error);
     if (!error.empty()) {
       m.errors.push_back("line " + std::to_string(number) + ": " + error);
       continue;
     }
-    m.paths.insert(m.paths.end(), paths.begin(), paths.end());
+    auto& into = pending ? m.pending : m.paths;
+    into.insert(into.end(), paths.begin(), paths.end());
   }
   return m;
 }
 
 std::vector<NamedPath> scanLiterals(const std::string& source, const std::string& fileName) {
-  static const std::regex literal(R"re("((?:comm|picTinker|snd|tinkerkitchen|gmore)/[^"\\\n]*)")re");
+  static const std::regex assetPath(R"re((comm|picTinker|snd|tinkerkitchen|gmore)/.*)re");
   std::vector<NamedPath> out;
-  std::size_t lineStart = 0;
   int line = 1;
-  for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
-    const auto pos = static_cast<std::size_t>(it->position(0));
-    for (; lineStart < pos; ++lineStart)
-      if (source[lineStart] == '\n') ++line;
-    std::string path = (*it)[1];
-    if (path.empty() || path.back() == '/') continue;  // a folder, not a file
-    if (path.find('.') == std::string::npos) continue; // a name's start, glued on elsewhere
-    out.push_back({path, fileName + ":" + std::to_string(line)});
+  const std::size_t n = source.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = source[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '/' && i + 1 < n && source[i + 1] == '/') {
+      while (i < n && source[i] != '\n') ++i;
+      --i;
+    } else if (c == '/' && i + 1 < n && source[i + 1] == '*') {
+      for (i += 2; i + 1 < n && !(source[i] == '*' && source[i + 1] == '/'); ++i)
+        if (source[i] == '\n') ++line;
+      ++i;
+    } else if (c == '\'') {
+      for (++i; i < n && source[i] != '\'' && source[i] != '\n'; ++i)
+        if (source[i] == '\\') ++i;
+    } else if (c == '"') {
+      std::string text;
+      bool escaped = false;
+      for (++i; i < n && source[i] != '"' && source[i] != '\n'; ++i) {
+        if (source[i] == '\\') {
+          escaped = true;
+          ++i;
+        }
+        text += source[i];
+      }
+      if (escaped || !std::regex_match(text, assetPath)) continue;
+      if (text.back() == '/') continue;                  // a folder, not a file
+      if (text.find('.') == std::string::npos) continue; // a name's start, glued on elsewhere
+      out.push_back({text, fileName + ":" + std::to_string(line)});
+    }
   }
   return out;
 }

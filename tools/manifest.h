@@ -4,6 +4,10 @@
 //   # comment
 //   @name = word word ...          a named list, usable as {@name}
 //   path with {a,b,c} {0..7} {@name}   expands to every combination, left to right
+//   pending PATH                   a path that will come later (a screen not built yet): reported,
+//                                  not a failure (braces expand here too)
+//   unused FORMAT                  a format the code has but never fills in: needs no filling
+// A line ending in a backslash goes on on the next line.
 #pragma once
 #include <map>
 #include <string>
@@ -13,6 +17,8 @@ namespace tk {
 
 struct Manifest {
   std::vector<std::string> paths;             // expanded, in file order
+  std::vector<std::string> pending;           // expanded
+  std::vector<std::string> unused;            // formats, as written
   std::vector<std::string> errors;            // "line N: ..." for lines that do not parse
 };
 
@@ -30,7 +36,7 @@ struct NamedPath {
   std::string where; // "file:line"
 };
 
-// Every string literal in `source` that starts with one of the asset roots ("comm/", "picTinker/",
+// Every string literal in `source` (comments skipped) that starts with one of the asset roots ("comm/", "picTinker/",
 // "snd/", "tinkerkitchen/", "gmore/") and names more than a folder.
 std::vector<NamedPath> scanLiterals(const std::string& source, const std::string& fileName);
 

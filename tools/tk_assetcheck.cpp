@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       auto source = tk::readBytes(f);
       if (!source) continue;
       auto found = tk::scanLiterals(std::string(source->begin(), source->end()),
-                                    fs::relative(f, dir.parent_path()).string());
+                                    fs::relative(fs::absolute(f), fs::absolute(dir).parent_path()).string());
       named.insert(named.end(), found.begin(), found.end());
     }
   }
@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
       continue;
     }
     ++formats;
-    const bool filled = std::any_of(manifest.paths.begin(), manifest.paths.end(),
-                                    [&](const std::string& p) { return tk::matchesFormat(n.path, p); });
+    const auto fills = [&](const std::string& p) { return tk::matchesFormat(n.path, p); };
+    const bool filled = std::any_of(manifest.paths.begin(), manifest.paths.end(), fills) ||
+                        std::any_of(manifest.pending.begin(), manifest.pending.end(), fills) ||
+                        std::find(manifest.unused.begin(), manifest.unused.end(), n.path) != manifest.unused.end();
     if (!filled) {
       std::printf("format \"%s\" (%s) has no filling in %s\n", n.path.c_str(), n.where.c_str(),
                   manifestFile.filename().c_str());
@@ -77,14 +79,20 @@ int main(int argc, char** argv) {
   }
   for (const auto& p : manifest.paths) required.emplace_back(p, manifestFile.filename().string());
 
+  const std::set<std::string> pending(manifest.pending.begin(), manifest.pending.end());
+  int waiting = 0;
+  for (const auto& p : pending) {
+    if (fs::is_regular_file(root / p)) std::printf("note: \"%s\" is made now; its pending line can go\n", p.c_str());
+    else ++waiting;
+  }
   std::set<std::string> reported;
   int missing = 0;
   for (const auto& [path, where] : required) {
-    if (fs::is_regular_file(root / path) || !reported.insert(path).second) continue;
+    if (fs::is_regular_file(root / path) || pending.count(path) || !reported.insert(path).second) continue;
     std::printf("missing \"%s\" (%s)\n", path.c_str(), where.c_str());
     ++missing;
   }
-  std::printf("asset check: %zu paths named in the code (%d formats), %zu in the manifest, %d missing\n",
-              named.size(), formats, manifest.paths.size(), missing);
+  std::printf("asset check: %zu paths named in the code (%d formats), %zu in the manifest, %d pending, %d missing\n",
+              named.size(), formats, manifest.paths.size(), waiting, missing);
   return failures + missing == 0 ? 0 : 1;
 }
