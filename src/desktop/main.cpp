@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     window.width = line.width;
     window.height = line.height;
     window.title = AppDelegate::kViewTitle;
+    // The host's part: sound pauses while the window is minimised or out of focus.
     window.onEnterBackground = [app] {
       controlSound(0);
       app->applicationDidEnterBackground();
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
       app->applicationWillEnterForeground();
       controlSound(1);
     };
+    window.onFocusLost = [] { controlSound(0); };
+    window.onFocusGained = [] { controlSound(1); };
     status = eng::runWindow(window, [app] {
       app->configureView();
       return app->createFirstScene();

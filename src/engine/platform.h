@@ -18,6 +18,8 @@ struct WindowOptions {  // zero values are the defaults
   // The app went to the background / came back (window minimised / restored). Unset: the director's
   // stopAnimation / startAnimation.
   std::function<void()> onEnterBackground, onEnterForeground;
+  // The window lost or regained the keyboard focus (the game pauses its sound meanwhile).
+  std::function<void()> onFocusLost, onFocusGained;
 };
 
 // Opens the window, runs the first scene and the frame loop (1/60 s) until Director::end() or the

@@ -54,6 +54,8 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
       if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
         if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
       }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options.onFocusLost) options.onFocusLost();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && options.onFocusGained) options.onFocusGained();
       break;
     // The mouse is touch 0; SDL's mouse events synthesised from touches are skipped (the finger
     // events carry them).
