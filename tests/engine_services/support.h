@@ -106,4 +106,7 @@ class FileStateGuard {
   std::vector<std::string> paths_;
 };
 
+// A PNG of one colour, written by SDL_image; the real decoder reads it back.
+std::string writePng(const std::string& path, int width, int height);
+
 }  // namespace testing_support
