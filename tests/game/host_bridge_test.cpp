@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/log.h"
 #include "game_env.h"
 
@@ -98,6 +99,26 @@ TEST_F(HostBridgeTest, AdWithoutInfoMethodExitsTheGame) {
   host.missing = {};
   GameData::showAd(1);
   EXPECT_EQ(host.callLog(), (Lines{"info(1)"})) << "a host with the method does not exit";
+}
+
+TEST_F(HostBridgeTest, ExitWithoutTheHostsExitMethodEndsTheMainLoop) {
+  eng::director().reset();
+  GameData::ExitGame();
+  EXPECT_FALSE(eng::director().hasEnded()) << "the host runs its own exit procedure";
+
+  host.missing = {"backButtonClicked"};
+  GameData::ExitGame();
+  EXPECT_TRUE(eng::director().hasEnded());
+  EXPECT_TRUE(logged("jni-java: backButtonClicked method not exist!"));
+
+  // An ad without either method: the ad falls back to the exit, the exit to the loop's end.
+  eng::director().reset();
+  host.clear();
+  host.missing = {"info", "backButtonClicked"};
+  GameData::showAd(1001);
+  EXPECT_EQ(host.callLog(), (Lines{"info(1001)", "backButtonClicked()"}));
+  EXPECT_TRUE(eng::director().hasEnded());
+  eng::director().reset();
 }
 
 TEST_F(HostBridgeTest, TraceDescribesCallsAnswersAndMissingMethods) {

@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/files.h"
+#include "engine/platform.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
 #include "fileio/scrambled_files.h"
+#include "test_pictures.h"
 
 namespace {
 
@@ -55,6 +60,37 @@ TEST_F(ScrambledReadTest, BothScrambledSuffixesReadAsThePlainBytes) {
   EXPECT_EQ(eng::files::readFile("comm/pic.vexth"), plain);
   EXPECT_EQ(eng::files::readFile("comm/back.vxjpg"), plain);
   EXPECT_EQ(eng::files::readFile((root / "second/comm/pic.vexth").string()), plain);
+}
+
+TEST_F(ScrambledReadTest, ScrambledPngDecodesToThePixelsOfThePlainOne) {
+  // Quadrants of four colours, so a shifted or mirrored decode shows.
+  testpics::Bytes picture = testpics::png(64, 64, [](int x, int y) -> std::uint32_t {
+    if (y < 32) return x < 32 ? 0xD04030FFu : 0x30A050FFu;
+    return x < 32 ? 0x3050C0FFu : 0xF0E0A0FFu;
+  });
+  testpics::write(root / "second/comm/plain.png", picture);
+  testpics::write(root / "second/comm/shipped.vexth", testpics::scrambled(picture, kScrambleOffset));
+
+  eng::director().reset();
+  eng::Headless frame({.width = 960, .height = 540});
+  auto scene = eng::Scene::create();
+  eng::Sprite* plainSprite = scene->addChild(eng::Sprite::create("comm/plain.png"));
+  eng::Sprite* shippedSprite = scene->addChild(eng::Sprite::create("comm/shipped.vexth"));
+  plainSprite->setPosition(100, 100);
+  shippedSprite->setPosition(300, 100);
+  eng::director().runWithScene(std::move(scene));
+  frame.step();
+  ASSERT_EQ(shippedSprite->contentSize(), plainSprite->contentSize());
+  ASSERT_EQ(shippedSprite->contentSize(), (eng::Size{32, 32}));
+  // The same pixel of each picture, in each quadrant (frame pixels, y down).
+  for (auto [dx, dy] : {std::pair{-8, -8}, std::pair{8, -8}, std::pair{-8, 8}, std::pair{8, 8}}) {
+    eng::Color4B plainPixel = frame.pixel(100 + dx, 540 - 100 + dy);
+    eng::Color4B shippedPixel = frame.pixel(300 + dx, 540 - 100 + dy);
+    EXPECT_EQ(shippedPixel, plainPixel) << dx << "," << dy;
+  }
+  EXPECT_EQ(frame.pixel(100 - 8, 540 - 100 - 8), (eng::Color4B{0xD0, 0x40, 0x30, 0xFF}));
+  eng::director().reset();
+  eng::TextureCache::shared().clear();
 }
 
 TEST_F(ScrambledReadTest, OtherFilesAreReturnedByteForByte) {
