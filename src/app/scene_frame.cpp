@@ -7,6 +7,7 @@
 #include "core/sound_manager.h"
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/layout.h"
 #include "engine/log.h"
 
 namespace {
@@ -37,22 +38,6 @@ const FrameSpec kFrameTable[] = {
     {.className = "FirstLayer", .layoutFile = "tinkerkitchen/first.json", .home = HomeAction::ExitGame,
      .adAt = BuildAd::AfterBackKey, .adCode = 1002},
 };
-
-// The screen's layout as a widget tree. A missing or broken file gives an empty root (the
-// loader logs why), so the frame's buttons still come.
-std::unique_ptr<eng::Widget> loadScreenLayout(const char* path) {
-  // Until the layout loader lands: an empty root with an empty content panel.
-  (void)path;
-  auto root = eng::Widget::create();
-  root->addChild(eng::Panel::create(), 0, 249);
-  return root;
-}
-
-eng::Widget* findLayoutWidget(eng::Widget* root, int tag) {
-  eng::Node* found = root->findByTag(tag);
-  if (found == nullptr) eng::logWarn("layout: no widget tagged %d", tag);
-  return dynamic_cast<eng::Widget*>(found);
-}
 
 }  // namespace
 
@@ -90,11 +75,12 @@ void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
   frameSize = director.frameSize();
   visibleOrigin = director.visibleOrigin();
 
-  root = addChild(loadScreenLayout(spec.layoutFile));
+  // A missing or broken layout gives an empty root (the loader logs why): the buttons still come.
+  root = addChild(eng::loadLayout(spec.layoutFile));
   data->AddNodeX(root, 0.5f);
   sound->stopBackgroundMusic();
 
-  panel = findLayoutWidget(root, spec.panelTag);
+  panel = eng::findWidget(root, spec.panelTag);
   if (spec.touch == TouchInput::Registered) {
     touchListenerId = director.dispatcher().addTouchListener(touchListener, panel != nullptr ? *panel : *root);
   }

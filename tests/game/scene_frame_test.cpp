@@ -53,6 +53,15 @@ class FrameTest : public GameEnv {
       testpics::write(assets / "comm" / (std::string(name) + ".vexth"),
                       testpics::scrambled(testpics::solid(100, 100, 0xE0A040FF), kScrambleOffset));
     }
+    // Each screen's layout: a root holding the content panel under the screen's panel tag.
+    for (const char* name : {"HomeLayer", "LevelLayer", "GameSelect", "GameShowCailiao", "GameCut1", "GameCutEgg",
+                             "GameCutLaver", "GameFry", "GameSoap", "UICustomEat"}) {
+      const FrameSpec& spec = frameSpec(name);
+      std::string json = R"({"root": {"kind": "panel", "size": [960, 540], "children": [)"
+                         R"({"kind": "panel", "tag": )" + std::to_string(spec.panelTag) +
+                         R"(, "size": [960, 540]}]}})";
+      testpics::write(assets / spec.layoutFile, testpics::Bytes(json.begin(), json.end()));
+    }
     eng::files::setAssetRoot(assets.string());
     installScrambledReadHook();
     // Stand-ins for the screens a frame leads to, so that each arrival can be seen.
@@ -244,6 +253,7 @@ TEST_F(FrameTest, TouchListenerWhereTheRowSaysRegisteredWithThePanel) {
   for (const Case c : {Case{"GameFry", 1}, Case{"GameCut1", 0}, Case{"GameShowCailiao", 0}}) {
     SCOPED_TRACE(c.className);
     run(c.className);
+    ASSERT_NE(screen()->panel, nullptr);
     tap({480, 270});
     EXPECT_EQ(screen()->touches, c.touches);
   }
