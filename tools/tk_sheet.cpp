@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     folders[fs::path(rel).parent_path().generic_string()].push_back({rel, copy, pictureSize(*bytes)});
   }
 
-  constexpr int kColumns = 8, kCellW = 240, kThumbW = 220, kThumbH = 160, kLabelH = 36, kHeadH = 34;
+  constexpr int kColumns = 8, kCellW = 240, kThumbW = 220, kThumbH = 220, kLabelH = 36, kHeadH = 34;
   std::string body;
   int y = 10;
   char buf[1024];
