@@ -32,8 +32,13 @@ void ScriptPlayer::update() {
       input.touchMoved(kTouchId, drag_.from + (drag_.to - drag_.from) * static_cast<float>(progress));
     }
   }
-  while (!dragging_ && next_ < steps_.size() && steps_[next_].time <= now + 1e-9) {
-    const ScriptStep& step = steps_[next_++];
+  // One finger: a tap or drag due while a drag is under way waits for its end; keys and shots
+  // run on time.
+  while (next_ < steps_.size() && steps_[next_].time <= now + 1e-9) {
+    const ScriptStep& step = steps_[next_];
+    bool touches = step.kind == ScriptStep::Kind::Tap || step.kind == ScriptStep::Kind::Drag;
+    if (touches && dragging_) break;
+    ++next_;
     switch (step.kind) {
       case ScriptStep::Kind::Tap:
         input.tap(step.from, kTouchId);
