@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 
 namespace {
 
@@ -238,6 +239,78 @@ TEST_F(ArmatureTest, FigureMovesOnTheEngineClock) {
   for (int i = 0; i < 30; ++i) eng::director().stepFrame();
   EXPECT_NEAR(a->movementTime(), 0.5f, 1e-3);
   EXPECT_NEAR(a->bonePose("arm")->rotation, 90, 1e-2);
+}
+
+
+// Drawing: a sheet of two 32-point squares (red, blue). "high" (red) is listed first but drawn
+// last by its z; "left" hangs to the left of the origin by its pivot.
+constexpr const char* kSquares = R"({"armatures": [{
+  "name": "squares",
+  "bones": [
+    {"name": "root"},
+    {"name": "high", "parent": "root", "z": 1, "displays": ["red.png", "blue.png"], "pivot": [0, 0]},
+    {"name": "low", "parent": "root", "displays": ["blue.png"], "pivot": [0, 0]},
+    {"name": "left", "parent": "root", "displays": ["blue.png"], "pivot": [1, 0]}
+  ],
+  "movements": [
+    {"name": "rest", "duration": 1},
+    {"name": "fade", "duration": 1, "tracks": {"high": [{"t": 0, "opacity": 0}]}},
+    {"name": "swap", "duration": 1, "tracks": {"high": [{"t": 0, "display": 1}]}},
+    {"name": "hide", "duration": 1, "tracks": {"root": [{"t": 0, "opacity": 0}]}}
+  ]}]})";
+
+constexpr const char* kSquaresPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>red.png</key><dict><key>frame</key><string>{{0,0},{64,64}}</string><key>offset</key><string>{0,0}</string>
+      <key>rotated</key><false/><key>sourceSize</key><string>{64,64}</string></dict>
+    <key>blue.png</key><dict><key>frame</key><string>{{64,0},{64,64}}</string><key>offset</key><string>{0,0}</string>
+      <key>rotated</key><false/><key>sourceSize</key><string>{64,64}</string></dict>
+  </dict>
+  <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>two_squares.png</string>
+    <key>size</key><string>{128,64}</string></dict>
+</dict></plist>)";
+
+TEST_F(ArmatureTest, DisplaysDrawByZAtTheirPivotsAndFollowOpacity) {
+  eng::Headless headless;  // 960 x 540 pixels: one pixel per point
+  write("squares.plist", kSquaresPlist);
+  write("squares.ExportJson", kSquares);
+  ASSERT_TRUE(eng::ArmatureDataManager::shared().addArmatureFile(std::string(TK_TEST_DATA_DIR) + "/armature/two_squares.png",
+                                                                 "squares.plist", "squares.ExportJson"));
+  struct Case {
+    const char* movement;
+    bool mirrored;
+    char right, left, below;  // colour 10 points right of, left of and below the origin: r, b or w
+  };
+  const Case cases[] = {
+      {"rest", false, 'r', 'b', 'w'},  // z beats list order; the pivot hangs "left" to the left
+      {"fade", false, 'b', 'b', 'w'},  // a transparent bone lets the one below show
+      {"swap", false, 'b', 'b', 'w'},  // a key's display
+      {"hide", false, 'w', 'w', 'w'},  // opacity cascades down the bone tree
+      {"rest", true, 'b', 'r', 'w'},   // a mirrored node mirrors the whole figure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.movement) + (c.mirrored ? " mirrored" : ""));
+    auto scene = eng::Scene::create();
+    scene->addChild(eng::LayerColor::create({255, 255, 255, 255}));
+    auto figure = eng::Armature::create("squares");
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->contentSize(), (eng::Size{64, 32}));
+    figure->setPosition(100, 100);
+    figure->setScaleX(c.mirrored ? -1.0f : 1.0f);
+    figure->play(c.movement);
+    scene->addChild(std::move(figure));
+    eng::director().runWithScene(std::move(scene));
+    headless.step();
+    auto colour = [&](float x, float y) {
+      const eng::Color4B p = headless.pixel(static_cast<int>(x), static_cast<int>(540 - y));
+      if (p.r > 200 && p.g > 200 && p.b > 200) return 'w';
+      return p.r > p.b ? 'r' : 'b';
+    };
+    EXPECT_EQ(colour(110, 110), c.right);
+    EXPECT_EQ(colour(90, 110), c.left);
+    EXPECT_EQ(colour(110, 90), c.below);
+  }
 }
 
 }  // namespace
