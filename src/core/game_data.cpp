@@ -12,6 +12,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine/widget.h"
 
 const char kIngredientNames[kIngredientCount][50] = {
     "bean",   "cabbage", "cauliflower", "chicken", "colorpepper", "corn",      "cucumber",
@@ -175,6 +176,21 @@ eng::Vec2 GameData::get4sPoint(eng::Vec2 point, eng::Size frameSize, float offse
 void GameData::copyArry(const int (*source)[2], int (*target)[2], int rowCount, int columnCount) {
   for (int row = 0; row < rowCount; ++row) {
     for (int column = 0; column < columnCount && column < 2; ++column) target[row][column] = source[row][column];
+  }
+}
+
+void GameData::refreshMusicSts(bool toggle, eng::Button* button, const char* musicPath) {
+  if (toggle) {
+    setBackGroundMusic(!getBackGroundMusic());
+    Doflush();
+  }
+  SoundManager* manager = SoundManager::sharedSoundManager();
+  if (getBackGroundMusic()) {
+    if (button != nullptr) button->loadTextureNormal("comm/musicOn.vexth");
+    manager->playBackgroundMusic(musicPath);
+  } else {
+    if (button != nullptr) button->loadTextureNormal("comm/musicOff.vexth");
+    manager->stopBackgroundMusic();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/types.h"
 
 namespace eng {
+class Button;
 class Node;
 }  // namespace eng
 
@@ -110,6 +111,10 @@ class GameData {
   static eng::Vec2 get4sPoint(eng::Vec2 point, eng::Size frameSize, float offset);
   // Copies the first columnCount (1 or 2) ints of each of rowCount two-int rows.
   static void copyArry(const int (*source)[2], int (*target)[2], int rowCount, int columnCount);
+  // The music switch with a button's picture: with toggle, flips the switch and writes the
+  // store; then shows "comm/musicOn.vexth" and plays musicPath looping, or shows
+  // "comm/musicOff.vexth" and stops the music. (The screens use their frame's ShowBtnMusic.)
+  void refreshMusicSts(bool toggle, eng::Button* button, const char* musicPath);
   // Plays the effect "snd/ci/<first>-<second>.mp3".
   void PlayFanyici(int first, int second, float ignored = 0.0f);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/sound_manager.h"
+#include "engine/widget.h"
 #include "game_env.h"
 
 namespace {
@@ -75,6 +76,20 @@ TEST_F(SoundTest, EffectPathsUpToNinetyNineCharacters) {
   sound->playEffectSound(longest.c_str());
   sound->playEffectSound((longest + "x").c_str());
   EXPECT_EQ(audioOps(), (Ops{"effect " + longest}));
+}
+
+TEST_F(SoundTest, MusicRefreshWithToggleFlipsWritesShowsAndPlays) {
+  auto button = eng::Button::create("comm/musicOn.vexth");
+  data->refreshMusicSts(true, button.get(), "snd/bg.mp3");
+  EXPECT_FALSE(data->getBackGroundMusic());
+  EXPECT_EQ(button->normalPath(), "comm/musicOff.vexth");
+  data->refreshMusicSts(false, button.get(), "snd/bg.mp3");  // no toggle: only shows
+  data->refreshMusicSts(true, button.get(), "snd/bg.mp3");
+  EXPECT_TRUE(data->getBackGroundMusic());
+  EXPECT_EQ(button->normalPath(), "comm/musicOn.vexth");
+  EXPECT_EQ(audioOps(), (Ops{"music-stop", "music-stop", "music snd/bg.mp3"}));
+  freshProcess();
+  EXPECT_TRUE(GameData::sharedGameData()->getBackGroundMusic()) << "each toggle reached the store";
 }
 
 }  // namespace
