@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/layer.h"
 #include "game_env.h"
 
 namespace {
@@ -151,6 +153,39 @@ TEST_F(GameDataTest, DateComesFromTheEngineClock) {
   eng::clock::setStartSeconds(1797940800);  // 2026-12-22 12:00 UTC: the 22nd from UTC-11 to UTC+11
   eng::clock::reset();
   EXPECT_EQ(GameData::getDate(), "2026_12_22");
+}
+
+TEST_F(GameDataTest, PulseGoesToTheFactorAndBackForever) {
+  eng::director().reset();
+  eng::director().setRenderingEnabled(false);
+  auto scene = eng::Scene::create();
+  eng::Node* button = scene->addChild(eng::Node::create());
+  button->setScale(0.5f);
+  GameData::sharedGameData()->DoScale(button, 1.1f);
+  eng::director().runWithScene(std::move(scene));
+  auto runTo = [](double t) {
+    while (eng::clock::now() < t - 1e-9) eng::director().stepFrame();
+  };
+  const std::pair<double, float> expected[] = {{0.9, 0.55f}, {1.8, 0.5f}, {2.7, 0.55f}, {9.0, 0.5f}};
+  for (auto [time, scale] : expected) {
+    runTo(time);
+    EXPECT_NEAR(button->scale(), scale, 1e-4) << "at " << time;
+  }
+  eng::director().reset();
+}
+
+TEST(GameDataPoints, NarrowScreensShiftXOnly) {
+  struct Case {
+    eng::Size frame;
+    float x;
+  };
+  // 850 points wide at a 540-point height is still narrow; 851 is not.
+  for (const Case c : {Case{{1024, 768}, 90}, Case{{850, 540}, 90}, Case{{1700, 1080}, 90}, Case{{851, 540}, 100},
+                       Case{{1920, 1080}, 100}}) {
+    eng::Vec2 p = GameData::get4sPoint({100, 50}, c.frame, 10);
+    EXPECT_FLOAT_EQ(p.x, c.x) << c.frame.width << "x" << c.frame.height;
+    EXPECT_FLOAT_EQ(p.y, 50);
+  }
 }
 
 }  // namespace
