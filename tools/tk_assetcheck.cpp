@@ -1,6 +1,7 @@
 // tk-assetcheck --root ASSET-ROOT --manifest FILE --src DIR...: the missing-asset check.
-// Every asset path that the code names in a string literal, and every path of the manifest, must
-// be a file in the built tree. A path the code builds from a printf format (".../choice_%s.vexth")
+// Every asset path named in a string literal of the code or of a layout file (C++ sources and
+// .json files under each --src folder), and every path of the manifest, must be a file in the
+// built tree. A path the code builds from a printf format (".../choice_%s.vexth")
 // cannot be checked by itself: the manifest must hold at least one filling of it, and those
 // fillings are checked like every other manifest path.
 #include <algorithm>
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
       const auto ext = entry.path().extension();
-      if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".hpp" || ext == ".cc"))
+      if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".hpp" || ext == ".cc" || ext == ".json"))
         files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());

@@ -143,6 +143,16 @@ TEST(Scan, FindsAssetLiteralsOutsideComments) {
                                            "tinkerkitchen/tinker _bt.json @ a.cpp:5"}));
 }
 
+TEST(Scan, FindsThePicturesOfALayout) {
+  const auto found = tk::scanLiterals(
+      "{\"root\": {\"kind\": \"panel\", \"children\": [\n"
+      "  {\"kind\": \"image\", \"picture\": \"picTinker/choose/shelf.vexth\", \"name\": \"comm\"}]}}\n",
+      "tinker _choose.json");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path, "picTinker/choose/shelf.vexth");
+  EXPECT_EQ(found[0].where, "tinker _choose.json:2");
+}
+
 TEST(Scan, FormatsMatchTheirFillings) {
   struct Case {
     const char* format;
