@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include <cmath>
+
 #include "engine/json.h"
+#include "engine/layout.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine/sprite_frames.h"
 
 namespace fuzz_entry {
 
@@ -36,6 +40,28 @@ inline void json(const std::uint8_t* data, std::size_t size) {
   ENG_ASSERT(again.has_value(), "a parsed document must parse again after dumping");
   // NaN cannot be written in JSON, so the parser never makes one, and equality holds.
   ENG_ASSERT(*again == *document, "a parsed document must survive a dump and parse");
+}
+
+// The layout loader: any text gives a tree (an empty root when it is refused), never null.
+inline void layout(const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<eng::Widget> root = eng::buildLayout(asText(data, size), "fuzz.json");
+  ENG_ASSERT(root != nullptr, "a layout always has a root");
+  // Lookups walk the whole tree.
+  eng::findWidget(root.get(), 249);
+}
+
+// The frame-list reader: what it accepts has rectangles a sheet can hold.
+inline void frameList(const std::uint8_t* data, std::size_t size) {
+  std::optional<eng::FrameList> list = eng::readFrameList({data, size}, "fuzz.plist");
+  if (!list) return;
+  for (const eng::FrameList::Entry& e : list->frames) {
+    const eng::Rect& r = e.frame.rect;
+    ENG_ASSERT(std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+                   std::isfinite(r.size.height),
+               "frame rectangles are finite");
+    ENG_ASSERT(r.origin.x >= 0 && r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0,
+               "frame rectangles are not negative");
+  }
 }
 
 }  // namespace fuzz_entry

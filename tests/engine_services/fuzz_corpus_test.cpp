@@ -17,6 +17,8 @@ const std::map<std::string, Entry>& entries() {
   static const std::map<std::string, Entry> all = {
       {"settings", &fuzz_entry::settings},
       {"json", &fuzz_entry::json},
+      {"layout", &fuzz_entry::layout},
+      {"frames", &fuzz_entry::frameList},
   };
   return all;
 }

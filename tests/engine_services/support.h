@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -106,7 +107,9 @@ class FileStateGuard {
   std::vector<std::string> paths_;
 };
 
-// A PNG of one colour, written by SDL_image; the real decoder reads it back.
+// A PNG of one colour, or of colour(x, y) as 0xRRGGBB with y down, written by SDL_image; the
+// real decoder reads it back.
 std::string writePng(const std::string& path, int width, int height);
+std::string writePng(const std::string& path, int width, int height, const std::function<std::uint32_t(int x, int y)>& colour);
 
 }  // namespace testing_support
