@@ -1,6 +1,7 @@
 // Every screen of the game, by class name: one line per screen.
 #include "app/first_layer.h"
 #include "app/screen_registry.h"
+#include "core/figure_gallery.h"
 #include "kitchen/prep/game_select.h"
 
 namespace {
@@ -8,6 +9,8 @@ namespace {
 const ScreenEntry kScreens[] = {
     {"FirstLayer", false, [](int) { return FirstLayer::createScene(); }},
     {"GameSelect", true, [](int level) { return GameSelect::createScene(level); }},
+    // Developer screen: the eight figures side by side.
+    {"FigureGallery", false, [](int) { return FigureGallery::createScene(); }},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// All eight figures drawn headless from the built sheets, mid-movement: each one shows up in its
-// cell. The picture is written to $TK_FIGURE_SHEET when that is set (to look at it).
+// The figure gallery drawn headless from the built sheets, mid-movement: each of the eight
+// figures shows up in its cell. The picture is written to $TK_FIGURE_SHEET when that is set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/armature_model.h"
+#include "core/figure_gallery.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/layer.h"
@@ -36,28 +37,7 @@ TEST_F(FigureSheetTest, EveryFigureDrawsMidMovement) {
   eng::ArmatureDataManager::shared().clear();
 
   eng::Headless headless({.width = 1920, .height = 1080});
-  auto scene = eng::Scene::create();
-  scene->addChild(eng::LayerColor::create({255, 246, 229, 255}));
-  struct Cell {
-    ArmatType kind;
-    const char* movement;
-    float scale;
-    eng::Vec2 at;  // where the figure stands (points)
-  };
-  const Cell cells[] = {
-      {ArmatTinker, "talk1", 0.5f, {120, 290}}, {ArmatEYu, "walk", 0.6f, {360, 290}},
-      {ArmatBear, "talk4", 0.6f, {600, 290}},   {ArmatGiraffa, "eat", 0.55f, {840, 290}},
-      {ArmatRabit, "happy", 0.55f, {120, 20}},  {ArmatMonkey, "talk3", 0.6f, {360, 20}},
-      {ArmatSmoke, "smoke1", 1.0f, {600, 40}},  {ArmatLihua, "go", 0.22f, {840, 130}},
-  };
-  for (const Cell& c : cells) {
-    auto figure = ArmatureModel::create(c.kind);
-    ASSERT_NE(figure, nullptr) << kArmatKinds[c.kind].name;
-    figure->setPosition(c.at);
-    figure->setScale(c.scale);
-    scene->addChild(std::move(figure))->stopAndPlay(c.movement);
-  }
-  eng::director().runWithScene(std::move(scene));
+  eng::director().runWithScene(FigureGallery::createScene());
   headless.advance(0.55);
 
   if (const char* out = std::getenv("TK_FIGURE_SHEET")) {
@@ -73,7 +53,7 @@ TEST_F(FigureSheetTest, EveryFigureDrawsMidMovement) {
         shown += (std::abs(p.r - 255) + std::abs(p.g - 246) + std::abs(p.b - 229) > 40) ? 1 : 0;
       }
     }
-    EXPECT_GT(shown, 100) << kArmatKinds[cells[i].kind].name << " does not show";
+    EXPECT_GT(shown, 100) << kArmatKinds[FigureGallery::kCells[i].kind].name << " does not show";
   }
 }
 
