@@ -245,6 +245,18 @@ TEST_F(FrameTest, TwoFramedLayersOverOneAnotherBothAnswerOneBackKey) {
   EXPECT_FALSE(eng::director().isInTransition());
 }
 
+TEST_F(FrameTest, OpeningAScreenByNameTracesItsLevelAndTransition) {
+  addScreen({"GameFry", true, [](int level) { return FrameOnly::scene("GameFry", level); }});
+  run("GameSelect", 4);
+  openScreen("GameFry", 4, eng::tileFade(0.8f));
+  openScreen("NoSuchLayer", 1, eng::tileFade(0.8f));  // logged, nothing else
+  advance(0.9);
+  EXPECT_EQ(traced({"scene"}), (Lines{"scene GameFry level=4 transition=tile-fade"}));
+  EXPECT_STREQ(screen()->frame().className, "GameFry");
+  EXPECT_EQ(screen()->level, 4);
+  removeScreen("GameFry");
+}
+
 TEST_F(FrameTest, TouchListenerWhereTheRowSaysRegisteredWithThePanel) {
   struct Case {
     const char* className;
