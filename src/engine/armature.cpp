@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
-
-#include <pugixml.hpp>
 
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/sprite_frames.h"
 #include "engine/texture_cache.h"
 
 namespace eng {
@@ -19,62 +17,27 @@ namespace {
 
 // ------------------------------------------------------------------ frame list (.plist)
 
-// "{{x,y},{w,h}}" or "{w,h}": the numbers in order; false when there are not `count` of them.
-bool readNumbers(const char* text, float* out, int count) {
-  int n = 0;
-  const char* p = text;
-  while (*p && n < count) {
-    if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
-      char* end = nullptr;
-      out[n++] = std::strtof(p, &end);
-      if (end == p) return false;
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  return n == count;
-}
-
-// The value element that follows <key>name</key> in a plist <dict>, or an empty node.
-pugi::xml_node dictValue(pugi::xml_node dict, std::string_view name) {
-  for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-    if (name == k.text().get()) return k.next_sibling();
-  }
-  return {};
-}
-
-// Frames of a sheet by name. A frame list that cannot be read gives none (logged).
-std::map<std::string, SpriteFrame, std::less<>> readFrameList(std::string_view path, const std::shared_ptr<Texture>& texture) {
+// The frames of one sheet by name, on its texture. Frame names repeat across figures ("head.png"),
+// so each figure's displays are looked up in its own sheet only, not in the shared frame cache.
+std::map<std::string, SpriteFrame, std::less<>> readSheetFrames(std::string_view path, const std::shared_ptr<Texture>& texture) {
   std::map<std::string, SpriteFrame, std::less<>> frames;
   const files::Bytes bytes = files::readFile(path);
   if (bytes.empty()) {
     logWarn("armature: frame list %.*s cannot be read", static_cast<int>(path.size()), path.data());
     return frames;
   }
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-  const pugi::xml_node list = dictValue(doc.child("plist").child("dict"), "frames");
-  if (!parsed || !list) {
-    logWarn("armature: frame list %.*s is not a frame list", static_cast<int>(path.size()), path.data());
-    return frames;
-  }
-  for (pugi::xml_node k = list.child("key"); k; k = k.next_sibling("key")) {
-    const pugi::xml_node entry = k.next_sibling();
-    if (std::string_view(entry.name()) != "dict") continue;
-    float r[4], offset[2] = {0, 0}, source[2] = {0, 0};
-    if (!readNumbers(dictValue(entry, "frame").text().get(), r, 4)) {
-      logWarn("armature: frame %s in %.*s has no rectangle", k.text().get(), static_cast<int>(path.size()), path.data());
+  std::optional<FrameList> list = readFrameList(bytes, path);
+  if (!list) return frames;
+  const Rect sheet{0, 0, static_cast<float>(texture->pixelWidth()), static_cast<float>(texture->pixelHeight())};
+  for (FrameList::Entry& entry : list->frames) {
+    const Rect& r = entry.frame.rect;
+    const float w = entry.frame.rotated ? r.size.height : r.size.width, h = entry.frame.rotated ? r.size.width : r.size.height;
+    if (r.minX() < 0 || r.minY() < 0 || r.minX() + w > sheet.maxX() || r.minY() + h > sheet.maxY()) {
+      logWarn("armature: frame %s of %.*s lies outside its sheet", entry.name.c_str(), static_cast<int>(path.size()), path.data());
       continue;
     }
-    readNumbers(dictValue(entry, "offset").text().get(), offset, 2);
-    SpriteFrame frame;
-    frame.texture = texture;
-    frame.rect = {r[0], r[1], r[2], r[3]};
-    frame.rotated = std::string_view(dictValue(entry, "rotated").name()) == "true";
-    frame.offset = {offset[0], offset[1]};
-    if (readNumbers(dictValue(entry, "sourceSize").text().get(), source, 2)) frame.originalSize = {source[0], source[1]};
-    frames.emplace(k.text().get(), std::move(frame));
+    entry.frame.texture = texture;
+    frames.insert_or_assign(std::move(entry.name), std::move(entry.frame));
   }
   return frames;
 }
@@ -384,7 +347,7 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
 
   // The sheet; a missing one leaves the figures without pictures but still playable.
   const std::shared_ptr<Texture> texture = TextureCache::shared().addImage(picture);
-  const auto frames = texture ? readFrameList(frameList, texture) : decltype(readFrameList(frameList, texture)){};
+  const auto frames = texture ? readSheetFrames(frameList, texture) : decltype(readSheetFrames(frameList, texture)){};
   bool missingLogged = !texture;
   for (const auto& data : found) {
     for (ArmatureBone& bone : data->bones) {

@@ -311,6 +311,26 @@ TEST_F(ArmatureTest, DisplaysDrawByZAtTheirPivotsAndFollowOpacity) {
     EXPECT_EQ(colour(90, 110), c.left);
     EXPECT_EQ(colour(110, 90), c.below);
   }
+
+  // A frame list whose red frame lies outside the sheet: that display draws nothing (logged),
+  // the rest of the figure still does.
+  std::string shifted = kSquaresPlist;
+  shifted.replace(shifted.find("{{0,0},{64,64}}"), 15, "{{100,0},{64,64}}");
+  write("shifted.plist", shifted);
+  std::string renamed = kSquares;
+  renamed.replace(renamed.find("\"squares\""), 9, "\"shifted\"");
+  write("shifted.ExportJson", renamed);
+  ASSERT_TRUE(eng::ArmatureDataManager::shared().addArmatureFile(std::string(TK_TEST_DATA_DIR) + "/armature/two_squares.png",
+                                                                 "shifted.plist", "shifted.ExportJson"));
+  EXPECT_EQ(linesWith("red.png of shifted.plist lies outside its sheet"), 1);
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::LayerColor::create({255, 255, 255, 255}));
+  eng::Node* figure = scene->addChild(eng::Armature::create("shifted"));
+  figure->setPosition(100, 100);
+  eng::director().runWithScene(std::move(scene));
+  headless.step();
+  const eng::Color4B p = headless.pixel(110, 430);
+  EXPECT_GT(p.b, p.r);  // the blue one below shows where the red one would be
 }
 
 }  // namespace
