@@ -295,7 +295,8 @@ class Animate : public IntervalAction {
   void update(float p) override {
     const int n = static_cast<int>(animation_.frames.size());
     if (n == 0) return;
-    const int i = std::min(n - 1, static_cast<int>(p * static_cast<float>(n)));
+    // Frame i shows from i x delay on (the epsilon keeps float delays from slipping a frame).
+    const int i = std::min(n - 1, static_cast<int>(p * static_cast<float>(n) + 1e-4f));
     if (i != shown_) {
       shown_ = i;
       sprite_->setSpriteFrame(animation_.frames[static_cast<std::size_t>(i)]);

@@ -67,7 +67,9 @@ RenderStats RenderQueue::submit(RenderDevice& device) {
       const std::size_t have = quadIndices_.size() / 6;
       for (std::size_t q = have; q < quads; ++q) {
         const int b = static_cast<int>(q * 4);
-        for (int k : {0, 1, 2, 2, 3, 0}) quadIndices_.push_back(b + k);
+        // (0 1 2) (0 2 3): SDL's software renderer turns the other order (0 1 2) (2 3 0) into a
+        // rectangle copy that ignores a quarter-turned texture.
+        for (int k : {0, 1, 2, 0, 2, 3}) quadIndices_.push_back(b + k);
       }
     }
     std::span<const Vertex> verts;

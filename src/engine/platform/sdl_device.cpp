@@ -46,6 +46,28 @@ bool SdlDevice::isAlive(std::uint64_t deviceId) { return liveDevices().count(dev
 SdlDevice::SdlDevice(SDL_Renderer* renderer) : renderer_(renderer), id_(nextDeviceId++) {
   ENG_ASSERT(renderer != nullptr, "SdlDevice: no renderer");
   liveDevices().insert(id_);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// SDL's software renderer draws an axis-aligned textured quad as a rectangle copy, which loses a
+// quarter turn of the texture (a sprite rotated by 90 degrees). Such quads get one corner moved by
+// a hundredth of a pixel so that they are drawn as the two triangles they are.
+std::span<const Vertex> SdlDevice::unrectify(std::span<const Vertex> v) {
+  // Corners come bottom-left, bottom-right, top-right, top-left of the picture: u runs 0 -> 1.
+  auto turned = [](const Vertex* c) {
+    const Vec2 p0 = c[0].position, p1 = c[1].position, p3 = c[3].position;
+    if (p0.y == p1.y && p0.x == p3.x) return c[0].uv.x == c[1].uv.x;  // u runs up the screen
+    if (p0.x == p1.x && p0.y == p3.y) return c[0].uv.x != c[1].uv.x;
+    return false;
+  };
+  std::size_t q = 0;
+  while (q + 4 <= v.size() && !turned(&v[q])) q += 4;
+  if (q + 4 > v.size()) return v;
+  scratch_.assign(v.begin(), v.end());
+  for (; q + 4 <= scratch_.size(); q += 4)
+    if (turned(&scratch_[q])) scratch_[q + 2].position.x += 0.01f;
+  return scratch_;
 }
 
 SdlDevice::~SdlDevice() {
@@ -99,6 +121,7 @@ void SdlDevice::drawTriangles(const Texture* texture, std::span<const Vertex> ve
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
   }
+  if (software_ && t && !indices.empty()) vertices = unrectify(vertices);
   SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()), static_cast<int>(vertices.size()),
                      indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
 }

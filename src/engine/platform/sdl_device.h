@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/render.h"
 #include "engine/texture.h"
@@ -36,7 +37,10 @@ class SdlDevice : public RenderDevice {
 
  private:
   SDL_Texture* upload(const Texture& texture);
+  std::span<const Vertex> unrectify(std::span<const Vertex> quads);
   SDL_Renderer* renderer_;
+  bool software_ = false;
+  std::vector<Vertex> scratch_;
   std::uint64_t id_;
 };
 

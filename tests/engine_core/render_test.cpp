@@ -1,0 +1,221 @@
+// The render queue, the texture cache and what reaches the screen.
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "engine/files.h"
+#include "engine/layer.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
+#include "engine_fixture.h"
+
+using namespace eng;
+using enginetest::EngineTest;
+using enginetest::writePng;
+
+namespace {
+
+// Records the draw calls instead of drawing.
+struct RecordingDevice : RenderDevice {
+  struct Call {
+    const Texture* texture;
+    std::size_t vertices, indices;
+    BlendMode blend;
+  };
+  std::vector<Call> calls;
+  int pixelWidth() const override { return 960; }
+  int pixelHeight() const override { return 540; }
+  void beginTarget(Texture*, Color4B) override { calls.clear(); }
+  void drawTriangles(const Texture* t, std::span<const Vertex> v, std::span<const int> i, BlendMode b) override {
+    calls.push_back({t, v.size(), i.size(), b});
+  }
+  std::shared_ptr<Texture> createTarget() override { return nullptr; }
+  void present() override {}
+};
+
+class RenderTest : public EngineTest {
+ protected:
+  void useRecorder() { director().setRenderDevice(&recorder); }
+  void TearDown() override {
+    director().setRenderDevice(nullptr);
+    EngineTest::TearDown();
+  }
+  RecordingDevice recorder;
+};
+
+TEST_F(RenderTest, OneDrawCallPerRunOfTheSameTextureInSceneGraphOrder) {
+  useRecorder();
+  const auto a = TextureCache::shared().addImage(writePng("a.png", 4, 4, {255, 0, 0, 255}));
+  const auto b = TextureCache::shared().addImage(writePng("b.png", 4, 4, {0, 255, 0, 255}));
+  // Draw order a a b b b a (z orders shuffle the arrival order).
+  const std::vector<std::pair<int, const std::shared_ptr<Texture>*>> layout = {{5, &a}, {0, &a}, {1, &a},
+                                                                               {2, &b}, {3, &b}, {4, &b}};
+  for (auto [z, tex] : layout) scene()->addChild(Sprite::createWithTexture(*tex), z);
+  step();
+  ASSERT_EQ(recorder.calls.size(), 3u);
+  EXPECT_EQ(recorder.calls[0].texture, a.get());
+  EXPECT_EQ(recorder.calls[0].indices, 12u);  // two quads
+  EXPECT_EQ(recorder.calls[1].texture, b.get());
+  EXPECT_EQ(recorder.calls[1].indices, 18u);
+  EXPECT_EQ(recorder.calls[2].texture, a.get());
+  EXPECT_EQ(director().lastFrameStats().drawCalls, 3);
+  EXPECT_EQ(director().lastFrameStats().textureRuns, 3);
+}
+
+TEST_F(RenderTest, GlobalDrawOrderGoesAboveTheTreeAndTriangleListsDrawWhereAsked) {
+  useRecorder();
+  const auto a = TextureCache::shared().addImage(writePng("a.png", 4, 4, {255, 0, 0, 255}));
+  const auto b = TextureCache::shared().addImage(writePng("b.png", 4, 4, {0, 255, 0, 255}));
+  struct Trail : Node {
+    void draw(RenderQueue& q, const AffineTransform&, bool) override {
+      markAnimatedDrawing();
+      const Vertex v[3] = {{{0, 0}, {255, 255, 255, 255}, {}}, {{10, 0}, {255, 255, 255, 255}, {}},
+                           {{0, 10}, {255, 255, 255, 255}, {}}};
+      q.addTriangles(111, v);
+    }
+  };
+  scene()->addChild(std::make_unique<Trail>(), -5);  // first in the tree, drawn last
+  scene()->addChild(Sprite::createWithTexture(a), 0);
+  Sprite* top = scene()->addChild(Sprite::createWithTexture(b), 110);  // the frame's buttons
+  auto* over = scene()->addChild(Sprite::createWithTexture(a), 1);
+  over->setGlobalZOrder(50);  // above the buttons whatever its local z
+  step();
+  ASSERT_EQ(recorder.calls.size(), 4u);
+  EXPECT_EQ(recorder.calls[0].texture, a.get());
+  EXPECT_EQ(recorder.calls[1].texture, top->texture().get());
+  EXPECT_EQ(recorder.calls[2].texture, a.get());
+  EXPECT_EQ(recorder.calls[3].texture, nullptr);
+  EXPECT_EQ(recorder.calls[3].vertices, 3u);
+  EXPECT_EQ(recorder.calls[3].indices, 0u);
+}
+
+TEST_F(RenderTest, AnUnchangedFrameResubmitsItsQueueAndAnyChangeRebuildsIt) {
+  useRecorder();
+  auto* s = scene()->addChild(Sprite::create(writePng("a.png", 4, 4, {255, 0, 0, 255})));
+  step();
+  EXPECT_FALSE(director().lastFrameStats().reusedQueue);
+  step();
+  EXPECT_TRUE(director().lastFrameStats().reusedQueue);
+  EXPECT_EQ(recorder.calls.size(), 1u);
+  s->setOpacity(10);
+  step();
+  EXPECT_FALSE(director().lastFrameStats().reusedQueue);
+  s->setVisible(false);
+  step();
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
+  const std::string good = writePng("good.png", 6, 4, {1, 2, 3, 255});
+  std::vector<std::uint8_t> pngBytes = files::readPlainFile(good);
+  // A PNG under a name that says nothing: the content decides.
+  const std::string noExtension = enginetest::tempDir() + "picture.bin";
+  files::writeFile(noExtension, pngBytes);
+  std::vector<std::uint8_t> cut(pngBytes.begin(), pngBytes.begin() + 40);
+  const std::string truncated = enginetest::tempDir() + "cut.png";
+  files::writeFile(truncated, cut);
+  // A header declaring 100000 x 4 pixels: refused before decoding.
+  std::vector<std::uint8_t> huge = pngBytes;
+  huge[16] = 0, huge[17] = 1, huge[18] = 0x86, huge[19] = 0xA0;
+  const std::string hugePath = enginetest::tempDir() + "huge.png";
+  files::writeFile(hugePath, huge);
+  const std::string text = enginetest::tempDir() + "text.png";
+  files::writeFile(text, std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
+
+  struct Case {
+    std::string path;
+    bool loads;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {{noExtension, true, nullptr},
+                                   {enginetest::tempDir() + "nowhere.png", false, "cannot read"},
+                                   {truncated, false, "cannot decode"},
+                                   {hugePath, false, "100000 x 4"},
+                                   {text, false, "cannot decode"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    enginetest::LogCapture log;
+    auto sprite = Sprite::create(c.path);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture() != nullptr, c.loads);
+    if (c.loads) {
+      EXPECT_EQ(sprite->contentSize(), (Size{3, 2}));  // 2 px per point
+      EXPECT_TRUE(log.lines.empty());
+    } else {
+      EXPECT_EQ(sprite->contentSize(), (Size{0, 0}));
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_THAT(log.lines[0], ::testing::HasSubstr(c.logged));
+      EXPECT_THAT(log.lines[0], ::testing::HasSubstr(c.path));
+    }
+  }
+  // An empty sprite in the scene draws nothing and does not stop the others.
+  useRecorder();
+  scene()->addChild(Sprite::create(enginetest::tempDir() + "nowhere.png"));
+  scene()->addChild(Sprite::create(good));
+  step();
+  EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+TEST_F(RenderTest, TheCacheSharesOneTextureAndReinitialisingASpriteResetsItsRectangle) {
+  const std::string big = writePng("big.png", 40, 20, {0, 0, 255, 255});
+  const std::string small = writePng("small.png", 10, 10, {0, 255, 0, 255});
+  auto s1 = Sprite::create(big);
+  auto s2 = Sprite::create(big);
+  EXPECT_EQ(s1->texture(), s2->texture());
+  EXPECT_EQ(TextureCache::shared().size(), 1u);
+  s1->setTextureRect({0, 0, 8, 8});
+  EXPECT_EQ(s1->contentSize(), (Size{4, 4}));
+  EXPECT_TRUE(s1->setTexture(small));
+  EXPECT_EQ(s1->spriteFrame().rect, (Rect{0, 0, 10, 10}));
+  EXPECT_EQ(s1->contentSize(), (Size{5, 5}));
+  s2.reset();
+  s1.reset();
+  TextureCache::shared().removeUnused();
+  EXPECT_EQ(TextureCache::shared().size(), 0u);
+}
+
+TEST_F(RenderTest, PictureHeadersGiveTheirSizeWithoutDecoding) {
+  int w = 0, h = 0;
+  const auto png = enginetest::makePng(300, 7, [](int, int) { return Color4B{}; });
+  ASSERT_TRUE(readPictureSize(png, w, h));
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 7);
+  // A JPEG: SOI, an APP0 segment, then the baseline frame header.
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0,
+                                          0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x58, 0x03};
+  ASSERT_TRUE(readPictureSize(jpeg, w, h));
+  EXPECT_EQ(w, 600);
+  EXPECT_EQ(h, 300);
+  EXPECT_FALSE(readPictureSize(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF}, w, h));
+  EXPECT_FALSE(readPictureSize(std::vector<std::uint8_t>{'G', 'I', 'F'}, w, h));
+}
+
+TEST_F(RenderTest, TintOpacityAndMirroringReachThePixels) {
+  // Left half red, right half white, 40 x 20 px: a 20 x 10 point sprite.
+  const std::string path = writePng("half.png", 40, 20, [](int x, int) {
+    return x < 20 ? Color4B{255, 0, 0, 255} : Color4B{255, 255, 255, 255};
+  });
+  auto* plain = scene()->addChild(Sprite::create(path));
+  plain->setPosition(100, 100);
+  auto* mirrored = scene()->addChild(Sprite::create(path));
+  mirrored->setPosition(200, 100);
+  mirrored->setScaleX(-1);
+  auto* tinted = scene()->addChild(Sprite::create(path));
+  tinted->setPosition(300, 100);
+  tinted->setColor({0, 0, 255});
+  auto* plate = scene()->addChild(Node::create());
+  plate->setOpacity(0);
+  auto* piece = plate->addChild(Sprite::create(path));
+  piece->setPosition(400, 100);
+  step();
+  auto px = [&](int x) { return headless().pixel(x, 540 - 100); };
+  EXPECT_EQ(px(95), (Color4B{255, 0, 0, 255}));  // left of the plain one is red
+  EXPECT_EQ(px(105), (Color4B{255, 255, 255, 255}));
+  EXPECT_EQ(px(195), (Color4B{255, 255, 255, 255}));  // mirrored
+  EXPECT_EQ(px(205), (Color4B{255, 0, 0, 255}));
+  EXPECT_EQ(px(305), (Color4B{0, 0, 255, 255}));  // white tinted blue
+  EXPECT_EQ(px(295).r, 0);
+  EXPECT_EQ(px(405), (Color4B{0, 0, 0, 255}));  // the plate's opacity hides its piece
+}
+
+}  // namespace
