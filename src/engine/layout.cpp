@@ -253,13 +253,15 @@ class Builder {
         }
         w.setContentSize({v->x, v->y});  // after the pictures: overrides their size
       } else if (key == "scale") {
-        std::optional<Vec2> v = value.is_array() ? pair(value, here) : std::nullopt;
-        if (!value.is_array()) {
-          std::optional<float> s = number(value, here);
-          if (s) v = Vec2{*s, *s};
+        if (value.is_array()) {
+          std::optional<Vec2> v = pair(value, here);
+          if (!v) return false;
+          w.setScale(v->x, v->y);
+        } else {
+          std::optional<float> v = number(value, here);
+          if (!v) return false;
+          w.setScale(*v);
         }
-        if (!v) return false;
-        w.setScale(v->x, v->y);
       } else if (key == "rotation") {
         std::optional<float> v = number(value, here);
         if (!v) return false;
