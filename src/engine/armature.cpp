@@ -60,6 +60,15 @@ struct Reader {
     }
     return it->get<float>();
   }
+  // A draw order or display index: a whole number of reasonable size.
+  int integer(const Json& object, const char* key, int fallback, const std::string& where) {
+    const float v = number(object, key, static_cast<float>(fallback), where);
+    if (!(v >= -1e6f && v <= 1e6f) || v != std::floor(v)) {
+      fail(where + "." + key + " is not a whole number");
+      return fallback;
+    }
+    return static_cast<int>(v);
+  }
   bool flag(const Json& object, const char* key, bool fallback, const std::string& where) {
     const auto it = object.find(key);
     if (it == object.end()) return fallback;
@@ -126,8 +135,8 @@ std::shared_ptr<ArmatureData> readArmature(const Json& a, Reader& r, const std::
       if (bone.parent < 0) r.fail(at + ".parent " + parent + " is not an earlier bone");
     }
     readPose(b, bone.rest, r, at);
-    bone.z = static_cast<int>(r.number(b, "z", 0, at));
-    bone.rest.display = static_cast<int>(r.number(b, "display", 0, at));
+    bone.z = r.integer(b, "z", 0, at);
+    bone.rest.display = r.integer(b, "display", 0, at);
     if (const auto p = b.find("pivot"); p != b.end()) {
       if (p->is_array() && p->size() == 2 && (*p)[0].is_number() && (*p)[1].is_number()) {
         bone.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
@@ -195,7 +204,7 @@ std::shared_ptr<ArmatureData> readArmature(const Json& a, Reader& r, const std::
           if (key.t < last) r.fail(tat + " is not in time order");
           last = key.t;
           readPose(k, key.pose, r, tat);
-          key.pose.display = static_cast<int>(r.number(k, "display", ArmatureKey::kKeepDisplay, tat));
+          key.pose.display = r.integer(k, "display", ArmatureKey::kKeepDisplay, tat);
           key.ease = easeOf(r.text(k, "ease", tat, false), r, tat);
           mv.tracks[bone].push_back(key);
         }

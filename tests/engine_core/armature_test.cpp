@@ -211,6 +211,7 @@ TEST_F(ArmatureTest, BadDescriptionsRegisterNothingWithOneLine) {
       {"parent after child", R"({"armatures": [{"name": "bad", "bones": [{"name": "a", "parent": "b"}, {"name": "b"}]}]})",
        "parent b is not an earlier bone"},
       {"a number as text", head + R"(, {"name": "b", "x": "3"}]}]})", ".x is not a number"},
+      {"a huge draw order", head + R"(, {"name": "b", "z": 1e30}]}]})", ".z is not a whole number"},
       {"a track of no bone", head + R"(], "movements": [{"name": "m", "duration": 1, "tracks": {"tail": []}}]}]})",
        "names no bone"},
       {"keys out of order", head + R"(], "movements": [{"name": "m", "duration": 1, "tracks": {"root": [{"t": 0.5}, {"t": 0.1}]}}]}]})",
