@@ -112,25 +112,33 @@ def lihua():
     "go" plays once (2.4 s) and ends with everything faded out. Origin at the centre."""
     f = Figure("lihua")
     f.bone("root")
-    bursts = [(-300, -110, 110), (280, -140, 120), (0, -190, 100), (-180, 120, 90), (220, 110, 95)]
+    bursts = [(-300, -110, 130), (290, -130, 140), (0, -190, 115), (-200, 120, 110), (230, 110, 115), (0, 40, 100)]
     for i, (x, y, r) in enumerate(bursts):
         f.bone(f"burst{i + 1}", "root", (x, y), 1,
                {f"burst{i + 1}": _burst(x, y, r, PALETTE[i % len(PALETTE)], PALETTE[(i + 2) % len(PALETTE)])})
     confetti = []
-    for i in range(16):
-        a = math.tau * i / 16 + 0.3
-        rr = 160 + (i * 37) % 130
-        x, y = math.cos(a) * rr * 1.7, math.sin(a) * rr * 0.9 - 40
+    for i in range(28):
+        a = math.tau * i / 28 + 0.3
+        rr = 150 + (i * 53) % 170
+        x, y = math.cos(a) * rr * 1.5, math.sin(a) * rr * 0.75 - 40
         colour = PALETTE[i % len(PALETTE)]
-        shape = rrect(x - 9, y - 5, 18, 10, 3) if i % 3 else circle(x, y, 7)
-        if i % 3 == 2:
-            shape = path(f"M{x - 8:.1f},{y + 6:.1f} L{x:.1f},{y - 8:.1f} L{x + 8:.1f},{y + 6:.1f} Z")
+        kind = i % 4
+        if kind == 0:
+            shape = circle(x, y, 9)
+        elif kind == 1:
+            shape = path(f"M{x - 11:.1f},{y + 8:.1f} L{x:.1f},{y - 11:.1f} L{x + 11:.1f},{y + 8:.1f} Z")
+        elif kind == 2:  # a little star
+            pts = " ".join(f"{x + math.cos(math.tau * k / 10 - math.pi / 2) * (12 if k % 2 == 0 else 5):.1f},"
+                           f"{y + math.sin(math.tau * k / 10 - math.pi / 2) * (12 if k % 2 == 0 else 5):.1f}" for k in range(10))
+            shape = path(f"M{pts} Z")
+        else:
+            shape = rrect(x - 12, y - 6, 24, 12, 4)
         f.bone(f"bit{i + 1}", "root", (x, y), 2, {f"bit{i + 1}": plain(shape, colour, sw=2.5)})
         confetti.append((x, y))
     d = 2.4
     tracks = {}
     for i, (x, y, r) in enumerate(bursts):
-        t0 = 0.05 + 0.22 * i
+        t0 = 0.05 + 0.18 * i
         tracks[f"burst{i + 1}"] = [key(0, "step", opacity=0, scaleX=0.1, scaleY=0.1),
                                    key(t0, "out", scaleX=0.15, scaleY=0.15),
                                    key(t0 + 0.45, "linear", scaleX=1.05, scaleY=1.05, rotation=10),
