@@ -42,6 +42,8 @@ BENCHMARK(BM_memcpy)->RangeMultiplier(4)->Range(256 << 10, 4 << 20);
 // Keeps the time per iteration of every run, by size, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // No colours: the BENCH line after the table starts clean.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       std::string name = run.benchmark_name();
