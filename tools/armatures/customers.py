@@ -14,10 +14,11 @@ SHOULDER_Y = -146.0
 
 def biped(name, c, head_y, draw_head, draw_ears=None, draw_tail=None, draw_body_extra=None,
           neck=None, eyes=(26.0, 13.0), mouth_y=None, mouth_w=26.0, talks=("talk1", "talk3"),
-          eye_y=None, mouth_x=0.0, eye_x=0.0, keep=None):
+          eye_y=None, mouth_x=0.0, eye_x=0.0, keep=None, walk=None):
     """c: colours {base, shade, belly, feet}; head_y: head centre; draw_head(): svg of the head
     (without eyes and mouth); eyes: (half spacing, radius)."""
     f = Figure(name)
+    f.walk_style = walk or {}
     f.bone("root")
     f.bone("hip", "root", (0.0, HIP_Y))
     tail = draw_tail() if draw_tail else None
@@ -69,18 +70,33 @@ def add_movements(f, talks, has_tail, has_neck, keep=None):
     head = "neck" if has_neck else "head"
 
     # walk: the hip bobs twice per cycle, the legs lift in turn, the arms swing against them,
-    # the body sways and the head counters it.
+    # the body sways and the head counters it. `walk` scales it: the tinker only steps in place
+    # behind the counter, the rabbit hops, the giraffe's neck sways, the monkey's tail swings.
+    style = f.walk_style
+    lift, swing, bob = style.get("lift", 12), style.get("swing", 22), style.get("bob", 7)
     d = 0.8
     tracks = {
-        "hip": wave(d, 4, lambda p: {"y": 7 if int(p * 4) % 2 else 0, "rotation": [0, 4, 0, -4, 0][round(p * 4)]}),
-        "legL": wave(d, 4, lambda p: {"y": [0, 12, 0, 0, 0][round(p * 4)], "rotation": [0, 10, 0, -6, 0][round(p * 4)]}),
-        "legR": wave(d, 4, lambda p: {"y": [0, 0, 0, 12, 0][round(p * 4)], "rotation": [0, 6, 0, -10, 0][round(p * 4)]}),
-        "armL": wave(d, 4, lambda p: {"rotation": [0, -22, 0, 22, 0][round(p * 4)]}),
-        "armR": wave(d, 4, lambda p: {"rotation": [0, -22, 0, 22, 0][round(p * 4)]}),
-        head: wave(d, 4, lambda p: {"rotation": [0, -4, 0, 4, 0][round(p * 4)]}),
+        "hip": wave(d, 4, lambda p: {"y": bob if int(p * 4) % 2 else 0, "rotation": [0, 4, 0, -4, 0][round(p * 4)]}),
+        "legL": wave(d, 4, lambda p: {"y": [0, lift, 0, 0, 0][round(p * 4)], "rotation": [0, 10, 0, -6, 0][round(p * 4)]}),
+        "legR": wave(d, 4, lambda p: {"y": [0, 0, 0, lift, 0][round(p * 4)], "rotation": [0, 6, 0, -10, 0][round(p * 4)]}),
+        "armL": wave(d, 4, lambda p: {"rotation": [0, -swing, 0, swing, 0][round(p * 4)]}),
+        "armR": wave(d, 4, lambda p: {"rotation": [0, -swing, 0, swing, 0][round(p * 4)]}),
+        head: wave(d, 4, lambda p: {"rotation": [0, -4, 0, 4, 0][round(p * 4)] * style.get("neck", 1)}),
     }
+    if style.get("hop"):
+        # Both feet together: up on the first half, a squash on landing.
+        tracks["hip"] = [key(0, "out", scaleY=0.94, scaleX=1.04), key(0.2, "in", y=26), key(0.4, "out", scaleY=0.94, scaleX=1.04),
+                         key(0.6, "in", y=26), key(0.8, scaleY=0.94, scaleX=1.04)]
+        tracks["legL"] = [key(0, "inOut"), key(0.2, "inOut", rotation=8), key(0.4, "inOut"), key(0.6, "inOut", rotation=8), key(0.8)]
+        tracks["legR"] = [key(0, "inOut"), key(0.2, "inOut", rotation=-8), key(0.4, "inOut"), key(0.6, "inOut", rotation=-8), key(0.8)]
+        for arm, sign in (("armL", 1), ("armR", -1)):
+            tracks[arm] = [key(0, "inOut"), key(0.2, "inOut", rotation=30 * sign), key(0.4, "inOut"), key(0.6, "inOut", rotation=30 * sign), key(0.8)]
+        if "earL" in f._by:
+            tracks["earL"] = [key(0, "inOut", rotation=6), key(0.2, "inOut", rotation=-8), key(0.4, "inOut", rotation=6), key(0.6, "inOut", rotation=-8), key(0.8, rotation=6)]
+            tracks["earR"] = [key(0, "inOut", rotation=-6), key(0.2, "inOut", rotation=8), key(0.4, "inOut", rotation=-6), key(0.6, "inOut", rotation=8), key(0.8, rotation=-6)]
     if has_tail:
-        tracks["tail"] = wave(d, 4, lambda p: {"rotation": [0, 10, 0, -10, 0][round(p * 4)]})
+        t = style.get("tail", 10)
+        tracks["tail"] = wave(d, 4, lambda p: {"rotation": [0, t, 0, -t, 0][round(p * 4)]})
     f.movement("walk", d, True, 0.15, tracks)
 
     # idle: breathing, a blink, a small look around.
@@ -266,7 +282,7 @@ def giraffa():
                 + plain(path("M74,-44 Q86,-30 76,-18 Q62,-28 74,-44 Z"), "#B5703C"))
 
     return biped("giraffa", c, hy, head, ears, tail, extra, neck=((0.0, -164.0), neck_svg),
-                 eyes=(24.0, 12.0), mouth_y=hy + 44, mouth_w=24)
+                 eyes=(24.0, 12.0), mouth_y=hy + 44, mouth_w=24, walk={"neck": 2.5})
 
 
 def rabit():
@@ -299,7 +315,8 @@ def rabit():
     def tail():
         return ((44, -74), shaded(circle(56, -70, 16), c["base"], c["shade"], 32, hl=False))
 
-    return biped("rabit", c, hy, head, ears, tail, extra, eyes=(26.0, 13.0), mouth_y=hy + 28, mouth_w=22)
+    return biped("rabit", c, hy, head, ears, tail, extra, eyes=(26.0, 13.0), mouth_y=hy + 28, mouth_w=22,
+                 walk={"hop": True})
 
 
 def monkey():
@@ -331,7 +348,8 @@ def monkey():
         t = "M40,-76 Q96,-84 96,-132 Q96,-160 72,-160 Q54,-158 60,-138 Q66,-126 76,-134"
         return ((40, -76), line(t, sw=13) + line(t, stroke=c["base"], sw=7))
 
-    return biped("monkey", c, hy, head, ears, tail, extra, eyes=(22.0, 12.0), mouth_y=hy + 34, mouth_w=28)
+    return biped("monkey", c, hy, head, ears, tail, extra, eyes=(22.0, 12.0), mouth_y=hy + 34, mouth_w=28,
+                 walk={"tail": 22, "swing": 30})
 
 
 ALL = [eyu, bear, giraffa, rabit, monkey]

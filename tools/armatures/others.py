@@ -40,7 +40,7 @@ def tinker():
                 + plain(rrect(-20, -124, 40, 10, 5), "#D9E2EA", sw=SW * 0.7))
 
     return biped("tinker", c, hy, head, None, None, apron, eyes=(25.0, 12.0), mouth_y=hy + 32, mouth_w=26,
-                 keep={"walk", "talk1", "talk2", "talk3"})
+                 keep={"walk", "talk1", "talk2", "talk3"}, walk={"lift": 6, "swing": 10, "bob": 4})
 
 
 def _puff(cx, cy, r):
