@@ -174,6 +174,7 @@ class Bone:
 
 class Figure:
     def __init__(self, name):
+        _ids[0] = 0  # clip ids count per figure, so one figure's files never depend on another's
         self.name = name
         self.bones = []
         self.movements = []
