@@ -1,6 +1,7 @@
 # Runs the game binary headless on a script with --trace and compares the trace's scene, store,
 # music and host lines (times included) with the expected file.
-#   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... [-DSTART=Class] -P check_trace.cmake
+#   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... [-DSTART=Class] [-DEXTRA="a;b"]
+#         -P check_trace.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(start_args)
@@ -9,12 +10,12 @@ if(START)
 endif()
 execute_process(
   COMMAND ${BINARY} --headless ${start_args} --data-dir ${WORK}/data --clock-start 1797940800
-          --script ${SCRIPT} --trace ${WORK}/trace.txt
+          --script ${SCRIPT} --trace ${WORK}/trace.txt ${EXTRA}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tinker-kitchen exited with ${status}:\n${output}")
 endif()
-file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (scene|store|music|music-[a-z]+|host) ")
+file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (scene|store|music|music-[a-z]+|host)( |$)")
 file(STRINGS ${EXPECTED} expected)
 if(NOT traced STREQUAL expected)
   string(REPLACE ";" "\n" traced_text "${traced}")
