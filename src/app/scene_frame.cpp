@@ -67,6 +67,8 @@ void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
     touchListener.onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
     touchListener.onMoved = [this](const eng::Touch& t) { onTouchMoved(t); };
     touchListener.onEnded = [this](const eng::Touch& t) { onTouchEnded(t); };
+    // A cancelled touch (scene change, background) ends like a lifted finger: what was dragged
+    // goes back.
     touchListener.onCancelled = [this](const eng::Touch& t) { onTouchEnded(t); };
     touchListener.swallowTouches = true;
   }

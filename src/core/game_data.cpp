@@ -1,5 +1,6 @@
 #include "core/game_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
