@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/clock.h"
+#include "engine/http.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -93,6 +94,8 @@ void Director::stepFrame() {
   ++frames_;
   inFrame_ = true;
   clock::advance(interval_);
+  // Finished downloads first, so their handlers see the frame's state like timers do.
+  HttpClient::shared().pump();
   scheduler_.update(interval_);
   if (outgoing_) {
     transitionElapsed_ += interval_;

@@ -3,8 +3,9 @@
 // View: a design height of 540 points always fills the frame (fixed-height policy); the visible
 // width is 540 x the frame's aspect ratio and the visible origin is (0, 0).
 //
-// One frame (stepFrame): the engine clock advances by the frame interval; the scheduler runs its
-// frame hooks, timers and actions (see scheduler.h); a pending scene change starts; nodes released
+// One frame (stepFrame): the engine clock advances by the frame interval; the HTTP client delivers
+// the handlers of finished requests; the scheduler runs its frame hooks, timers and actions (see
+// scheduler.h); a pending scene change starts; nodes released
 // during the frame are destroyed; then the running scene (both scenes during a transition) is drawn
 // into the render device and presented. While the frame loop is stopped (stopAnimation), stepFrame
 // does nothing.

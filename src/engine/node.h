@@ -114,7 +114,7 @@ class Node {
   void setSelfOpacity(std::uint8_t opacity);
   bool cascadesOpacity() const { return cascadeOpacity_; }
   void setCascadeOpacityEnabled(bool enabled);
-  std::uint8_t displayedOpacity() const;  // what children of this node are multiplied by
+  std::uint8_t displayedOpacity() const;  // own opacity x the parent's displayed one when it cascades
   // Tint: multiplies the pictures' colours. Cascades to children only when enabled (off by default).
   Color3B color() const { return color_; }
   void setColor(Color3B color);
