@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/host_bridge.h"
+#include "core/snow_fall.h"
 #include "core/sound_manager.h"
 #include "engine/action.h"
 #include "engine/clock.h"
@@ -193,6 +194,14 @@ void GameData::refreshMusicSts(bool toggle, eng::Button* button, const char* mus
     if (button != nullptr) button->loadTextureNormal("comm/musicOff.vexth");
     manager->stopBackgroundMusic();
   }
+}
+
+void GameData::showSnowParticle(eng::Node* layer, const char* texturePath) {
+  if (layer == nullptr) return;
+  // Life 3 s (variance 1 s), gravity (0, -10), speed 130 (variance 30), rate total / life.
+  std::unique_ptr<SnowFall> snow = SnowFall::create(texturePath);
+  snow->setPosition(snow->positionX(), snow->positionY() - 40);
+  layer->addChild(std::move(snow), 210);
 }
 
 void GameData::PlayFanyici(int first, int second, float /*ignored*/) {

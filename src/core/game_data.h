@@ -115,6 +115,9 @@ class GameData {
   // store; then shows "comm/musicOn.vexth" and plays musicPath looping, or shows
   // "comm/musicOff.vexth" and stops the music. (The screens use their frame's ShowBtnMusic.)
   void refreshMusicSts(bool toggle, eng::Button* button, const char* musicPath);
+  // Snow of texturePath falling over layer (z-order 210) for a few seconds, starting 40 points
+  // below the top edge; the snow removes itself when done.
+  void showSnowParticle(eng::Node* layer, const char* texturePath);
   // Plays the effect "snd/ci/<first>-<second>.mp3".
   void PlayFanyici(int first, int second, float ignored = 0.0f);
 

@@ -1,10 +1,12 @@
 // The state store: first start, later loads, what Doflush writes, the int-array text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/snow_fall.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/layer.h"
@@ -186,6 +188,40 @@ TEST(GameDataPoints, NarrowScreensShiftXOnly) {
     EXPECT_FLOAT_EQ(p.x, c.x) << c.frame.width << "x" << c.frame.height;
     EXPECT_FLOAT_EQ(p.y, 50);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameDataTest, SnowFallsOverTheLayerAndRemovesItself) {
+  eng::director().reset();
+  eng::director().setRenderingEnabled(false);
+  auto scene = eng::Scene::create();
+  eng::Node* layer = scene->addChild(eng::Layer::create());
+  GameData::sharedGameData()->showSnowParticle(layer, "picTinker/snow.vexth");
+  eng::director().runWithScene(std::move(scene));
+  ASSERT_EQ(layer->childCount(), 1u);
+  auto* snow = dynamic_cast<SnowFall*>(layer->children()[0]);
+  ASSERT_NE(snow, nullptr);
+  EXPECT_EQ(snow->localZOrder(), 210);
+  EXPECT_EQ(snow->position(), (eng::Vec2{480, 540 + 10 - 40}));
+
+  auto runTo = [](double t) {
+    while (eng::clock::now() < t - 1e-9) eng::director().stepFrame();
+  };
+  runTo(1.0);
+  EXPECT_GT(snow->flakeCount(), 20u) << "about 40 a second";
+  // Every flake falls from where it started; the first ones have gone about 130 points.
+  float lowest = 0;
+  for (eng::Node* flake : snow->children()) {
+    EXPECT_LT(flake->positionY(), 0);
+    lowest = std::min(lowest, flake->positionY());
+  }
+  EXPECT_LT(lowest, -90);
+  runTo(10.0);  // 5 s of snow, then at most 4 s of life
+  EXPECT_EQ(layer->childCount(), 0u);
+  eng::director().reset();
 }
 
 }  // namespace
