@@ -1,0 +1,38 @@
+# Runs the game binary headless on a script with --trace (screenshots land in WORK) and checks
+# that its first scene and effect lines match the expected file, line by line; each expected line
+# is a regular expression for the whole traced line. Lines after the last expected one are not
+# looked at, so what the next screen does is its own business.
+#   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... -DSTART=Class[:level] -DCLOCK=SECONDS
+#         -P check_events.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(
+  COMMAND ${BINARY} --headless --start ${START} --data-dir ${WORK}/data --clock-start ${CLOCK}
+          --script ${SCRIPT} --trace ${WORK}/trace.txt
+  WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tinker-kitchen exited with ${status}:\n${output}")
+endif()
+file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (scene|effect) ")
+file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
+list(LENGTH expected count)
+list(LENGTH traced have)
+set(ok TRUE)
+if(have LESS count)
+  set(ok FALSE)
+else()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    list(GET expected ${i} pattern)
+    list(GET traced ${i} line)
+    if(NOT line MATCHES "^${pattern}$")
+      set(ok FALSE)
+    endif()
+  endforeach()
+endif()
+if(NOT ok)
+  string(REPLACE ";" "\n" traced_text "${traced}")
+  string(REPLACE ";" "\n" expected_text "${expected}")
+  message(FATAL_ERROR "trace differs from ${EXPECTED}\n--- expected\n${expected_text}\n--- traced\n${traced_text}")
+endif()
