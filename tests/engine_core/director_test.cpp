@@ -143,12 +143,13 @@ TEST_F(DirectorTest, DuringATransitionBothScenesDraw) {
 TEST_F(DirectorTest, TileFadeStartsAtTheTopRightAndPageTurnUncoversFromTheRight) {
   struct Case {
     const char* name;
+    const char* file;
     Transition t;
     Vec2 newFirst, oldLast;  // pixels that show the new scene, and the old one, at 40 %
   };
-  for (const Case& c : {Case{"tiles", tileFade(1.0f), {900, 20}, {40, 520}},
-                        Case{"page forward", pageTurn(1.0f, false), {940, 270}, {20, 270}},
-                        Case{"page backward", pageTurn(1.0f, true), {20, 270}, {940, 270}}}) {
+  for (const Case& c : {Case{"tiles", "tiles", tileFade(1.0f), {900, 20}, {40, 520}},
+                        Case{"page forward", "page-forward", pageTurn(1.0f, false), {940, 270}, {20, 270}},
+                        Case{"page backward", "page-backward", pageTurn(1.0f, true), {20, 270}, {940, 270}}}) {
     SCOPED_TRACE(c.name);
     Screen::Counts& oc = counts();
   Screen::Counts& nc = counts();
@@ -157,6 +158,7 @@ TEST_F(DirectorTest, TileFadeStartsAtTheTopRightAndPageTurnUncoversFromTheRight)
     step();
     director().replaceScene(Screen::scene(&nc, {0, 0, 255, 255}), c.t);
     step(25);
+    headless().saveScreenshot(std::string("engine-") + c.file + ".png");  // to look at
     const Color4B n = headless().pixel(static_cast<int>(c.newFirst.x), static_cast<int>(c.newFirst.y));
     const Color4B o = headless().pixel(static_cast<int>(c.oldLast.x), static_cast<int>(c.oldLast.y));
     EXPECT_GT(n.b, 200);
