@@ -5,9 +5,17 @@
 
 namespace eng {
 
-Scene::Scene() { setContentSize(Director::shared().visibleSize()); }
+namespace {
+void fullScreen(Node& n) {
+  n.setContentSize(Director::shared().visibleSize());
+  n.setAnchorPoint({0.5f, 0.5f});
+  n.setIgnoreAnchorPointForPosition(true);
+}
+}  // namespace
 
-Layer::Layer() { setContentSize(Director::shared().visibleSize()); }
+Scene::Scene() { fullScreen(*this); }
+
+Layer::Layer() { fullScreen(*this); }
 
 LayerColor::LayerColor(Color4B color) : LayerColor(color, Director::shared().visibleSize()) {}
 

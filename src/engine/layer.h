@@ -9,13 +9,13 @@ namespace eng {
 
 class Scene : public Node {
  public:
-  Scene();  // content size: the visible size
+  Scene();  // content size: the visible size; placed by its bottom-left, turns about its centre
   static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
 };
 
 class Layer : public Node {
  public:
-  Layer();  // content size: the visible size, anchor (0, 0)
+  Layer();  // as a scene: the visible size, placed by its bottom-left, turns about its centre
   static std::unique_ptr<Layer> create() { return std::make_unique<Layer>(); }
 };
 

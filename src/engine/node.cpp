@@ -164,6 +164,12 @@ void Node::setAnchorPoint(Vec2 anchor) {
   markTransformDirty();
 }
 
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+  if (ignore == ignoreAnchorForPosition_) return;
+  ignoreAnchorForPosition_ = ignore;
+  markTransformDirty();
+}
+
 void Node::setContentSize(Size size) {
   if (size == contentSize_) return;
   contentSize_ = size;
@@ -252,8 +258,9 @@ const AffineTransform& Node::nodeToParentTransform() const {
     AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, 0, 0};
     const Vec2 anchorPoints{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     const Vec2 shifted = t.applyVector(anchorPoints);
-    t.tx = position_.x - shifted.x;
-    t.ty = position_.y - shifted.y;
+    const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPoints : position_;
+    t.tx = at.x - shifted.x;
+    t.ty = at.y - shifted.y;
     localTransform_ = t;
     localDirty_ = false;
   }

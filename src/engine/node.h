@@ -82,6 +82,10 @@ class Node {
   float positionY() const { return position_.y; }
   Vec2 anchorPoint() const { return anchor_; }
   void setAnchorPoint(Vec2 anchor);
+  // When set, the position places the content's bottom-left corner while scaling and rotation still
+  // happen about the anchor point: a full-screen layer spins about the screen's centre.
+  bool ignoresAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
+  void setIgnoreAnchorPointForPosition(bool ignore);
   Size contentSize() const { return contentSize_; }
   virtual void setContentSize(Size size);
   float scale() const { return scaleX_; }  // the x scale; meaningful when both are equal
@@ -200,6 +204,7 @@ class Node {
   int localZ_ = 0;
   float globalZ_ = 0;
   bool visible_ = true;
+  bool ignoreAnchorForPosition_ = false;
   bool cascadeOpacity_ = true;
   bool cascadeColor_ = false;
   std::uint8_t opacity_ = 255;

@@ -1,6 +1,7 @@
 // Scene graph: draw order, lookup, geometry, opacity and ownership.
 #include <gmock/gmock.h>
 
+#include "engine/layer.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine_fixture.h"
@@ -104,6 +105,19 @@ TEST_F(NodeTest, CachedTransformFollowsLaterChanges) {
   expectNear(child->convertToWorldSpace({0, 0}), {110, 10});
   child->setPosition(0, 0);
   expectNear(child->convertToWorldSpace({1, 1}), {102, 2});
+}
+
+TEST_F(NodeTest, LayersArePlacedByTheirCornerAndTurnAboutTheirCentre) {
+  // A mini-game layer spun away over the station: 180 degrees and half size about the screen centre.
+  Layer* layer = scene()->addChild(Layer::create());
+  expectNear(layer->convertToWorldSpace({0, 0}), {0, 0});
+  layer->setPosition(10, 0);
+  expectNear(layer->convertToWorldSpace({0, 0}), {10, 0});
+  layer->setPosition(0, 0);
+  layer->setRotation(180);
+  layer->setScale(0.5f);
+  expectNear(layer->convertToWorldSpace({480, 270}), {480, 270});
+  expectNear(layer->convertToWorldSpace({960, 540}), {240, 135});
 }
 
 TEST_F(NodeTest, OpacityCascadesUnlessTheParentOptsOutAndSelfOpacityStaysWithTheNode) {
