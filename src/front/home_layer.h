@@ -1,0 +1,28 @@
+// HomeLayer: the title screen the game opens on and every kitchen screen's home button returns
+// to. The restaurant's front with a pulsing start button, the exit button (bottom-left) and the
+// music button; a welcome voice greets the child each time it is built.
+//
+// Layout "tinkerkitchen/tinker _bt.json": the content panel (tag 249) holds the start button
+// (tag 252).
+#pragma once
+#include <memory>
+
+#include "app/scene_frame.h"
+#include "engine/layer.h"
+
+class HomeLayer : public ScreenLayer {
+ public:
+  static constexpr int kStartTag = 252;
+
+  // A new scene holding a new home layer (the promotion pop-ups join it once they exist).
+  static std::unique_ptr<eng::Scene> createScene();
+  static std::unique_ptr<HomeLayer> create();
+
+  // Touches of the start, exit and music buttons: on Ended, start opens the order counter
+  // through a 0.8 s horizontal wipe, exit asks the host to exit, music toggles the switch.
+  void menuCloseCallback(eng::Widget* sender, eng::TouchEventType type);
+  void btnCallback(eng::Widget* sender, eng::TouchEventType type) override { menuCloseCallback(sender, type); }
+
+ private:
+  void init();
+};
