@@ -1,6 +1,9 @@
 #include "engine/platform/sdl_device.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <unordered_set>
 
@@ -27,6 +30,65 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
   }
   return SDL_BLENDMODE_BLEND;
+}
+
+// The software renderer's triangle filler misplaces the texture of large quads and can crash on
+// quads that reach the frame's edges. Quads that are plain screen rectangles (any flip, no turn,
+// one colour) are drawn as rectangle copies instead, which clip and scale exactly. False, with
+// nothing drawn, when some quad of the batch is not such a rectangle.
+bool copyAsRects(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const Vertex> v, std::span<const int> indices) {
+  if (v.size() % 4 != 0 || indices.size() != v.size() / 4 * 6) return false;
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
+  struct Rect {
+    SDL_Rect src;
+    SDL_FRect dst;
+    SDL_RendererFlip flip;
+    SDL_Color color;
+  };
+  Rect rects[64];
+  const std::size_t count = v.size() / 4;
+  if (count > std::size(rects)) return false;
+  for (std::size_t q = 0; q < count; ++q) {
+    const Vertex* c = &v[q * 4];
+    float x0 = c[0].position.x, x1 = x0, y0 = c[0].position.y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+      x0 = std::min(x0, c[k].position.x), x1 = std::max(x1, c[k].position.x);
+      y0 = std::min(y0, c[k].position.y), y1 = std::max(y1, c[k].position.y);
+    }
+    // The corner at each screen corner; a quad with a corner elsewhere is turned or skewed.
+    const Vertex* at[2][2] = {};
+    for (int k = 0; k < 4; ++k) {
+      const Vec2 p = c[k].position;
+      const int ix = p.x == x0 ? 0 : p.x == x1 ? 1 : -1, iy = p.y == y0 ? 0 : p.y == y1 ? 1 : -1;
+      if (ix < 0 || iy < 0 || at[ix][iy] != nullptr) return false;
+      at[ix][iy] = &c[k];
+      const Color4B& a = c[k].color;
+      const Color4B& b = c[0].color;
+      if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return false;
+    }
+    const Vec2 tl = at[0][0]->uv, br = at[1][1]->uv;
+    // u must run along x and v along y (a quarter-turned picture has them crossed).
+    if (at[1][0]->uv.x != br.x || at[1][0]->uv.y != tl.y || at[0][1]->uv.x != tl.x || at[0][1]->uv.y != br.y) return false;
+    if (tl.x == br.x || tl.y == br.y) return false;
+    const float u0 = std::min(tl.x, br.x), u1 = std::max(tl.x, br.x), w0 = std::min(tl.y, br.y), w1 = std::max(tl.y, br.y);
+    Rect& r = rects[q];
+    r.src = {static_cast<int>(std::lround(u0 * static_cast<float>(tw))), static_cast<int>(std::lround(w0 * static_cast<float>(th))),
+             static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw))),
+             static_cast<int>(std::lround((w1 - w0) * static_cast<float>(th)))};
+    r.dst = {x0, y0, x1 - x0, y1 - y0};
+    r.flip = static_cast<SDL_RendererFlip>((tl.x > br.x ? SDL_FLIP_HORIZONTAL : 0) | (tl.y > br.y ? SDL_FLIP_VERTICAL : 0));
+    r.color = {c[0].color.r, c[0].color.g, c[0].color.b, c[0].color.a};
+  }
+  for (std::size_t q = 0; q < count; ++q) {
+    const Rect& r = rects[q];
+    SDL_SetTextureColorMod(texture, r.color.r, r.color.g, r.color.b);
+    SDL_SetTextureAlphaMod(texture, r.color.a);
+    SDL_RenderCopyExF(renderer, texture, &r.src, &r.dst, 0.0, nullptr, r.flip);
+  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  return true;
 }
 }  // namespace
 
@@ -121,6 +183,7 @@ void SdlDevice::drawTriangles(const Texture* texture, std::span<const Vertex> ve
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
   }
+  if (software_ && t && !indices.empty() && copyAsRects(renderer_, t, vertices, indices)) return;
   if (software_ && t && !indices.empty()) vertices = unrectify(vertices);
   SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()), static_cast<int>(vertices.size()),
                      indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
