@@ -101,11 +101,14 @@ Bytes readPlainFile(const std::string& path) {
   std::size_t done = 0;
   int error = 0;
   for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    std::uint8_t spill[4096];
+    const bool room = done < bytes.size();
+    std::uint8_t* into = room ? bytes.data() + done : spill;
+    ssize_t n = ::read(fd, into, room ? bytes.size() - done : sizeof spill);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;
+    if (!room) bytes.insert(bytes.end(), spill, spill + n);
     done += static_cast<std::size_t>(n);
   }
   ::close(fd);

@@ -1,8 +1,10 @@
 #include "engine/json.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -12,37 +14,67 @@ namespace {
 constexpr std::size_t kDefaultMaxBytes = 4u * 1024u * 1024u;
 constexpr int kDefaultMaxDepth = 64;
 
-// The first byte at which the nesting of arrays and objects goes past maxDepth, or npos.
-// Brackets inside strings do not count; the scan needs no memory, so it runs before the parser
-// builds anything.
-std::size_t tooDeepAt(std::string_view text, int maxDepth) {
+struct Scan {
+  std::size_t tooDeepAt = std::string_view::npos;  // first byte nested past the limit
+  bool mayOverflow = false;  // a number with an exponent or with very many digits
+};
+
+// One pass over the text before the parser builds anything. Brackets inside strings do not
+// count (strings are skipped with memchr: most of a layout's bytes are in them). A number can
+// only come out of range of a double (and read as infinity) with an exponent or with more than
+// 308 digits; only then is the parsed document searched for one.
+Scan scan(std::string_view text, int maxDepth) {
+  Scan result;
   int depth = 0;
-  bool inString = false;
-  bool escaped = false;
+  int digits = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
+    if (c == '"') {
+      // Jump to the closing quote: one not preceded by an odd number of backslashes.
+      for (;;) {
+        const void* found = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
+        if (found == nullptr) return result;  // unterminated: the parser's to report
+        i = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        std::size_t slashes = 0;
+        while (text[i - 1 - slashes] == '\\') ++slashes;
+        if (slashes % 2 == 0) break;
       }
+      digits = 0;
       continue;
     }
+    const bool afterDigit = digits > 0;
+    digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
     switch (c) {
-      case '"': inString = true; break;
       case '[':
       case '{':
-        if (++depth > maxDepth) return i;
+        if (++depth > maxDepth) {
+          result.tooDeepAt = i;
+          return result;
+        }
         break;
       case ']':
       case '}': --depth; break;  // unbalanced text is the parser's to report
-      default: break;
+      case 'e':
+      case 'E': result.mayOverflow = result.mayOverflow || afterDigit; break;  // an exponent
+      default:
+        if (digits > 308) result.mayOverflow = true;
+        break;
     }
   }
-  return std::string_view::npos;
+  return result;
+}
+
+bool hasInfinity(const nlohmann::json& document) {
+  std::vector<const nlohmann::json*> stack{&document};
+  while (!stack.empty()) {
+    const nlohmann::json* value = stack.back();
+    stack.pop_back();
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) return true;
+    if (value->is_structured()) {
+      for (const nlohmann::json& item : *value) stack.push_back(&item);
+    }
+  }
+  return false;
 }
 
 std::string printable(std::string_view what) { return what.empty() ? std::string("JSON text") : std::string(what); }
@@ -58,23 +90,15 @@ std::optional<nlohmann::json> parse(std::string_view text, std::string_view what
     logWarn("%s: not read, %zu bytes is more than the limit of %zu", name.c_str(), text.size(), maxBytes);
     return std::nullopt;
   }
-  if (std::size_t at = tooDeepAt(text, maxDepth); at != std::string_view::npos) {
-    logWarn("%s: not read, nested deeper than %d at byte %zu", name.c_str(), maxDepth, at);
+  const Scan scanned = scan(text, maxDepth);
+  if (scanned.tooDeepAt != std::string_view::npos) {
+    logWarn("%s: not read, nested deeper than %d at byte %zu", name.c_str(), maxDepth, scanned.tooDeepAt);
     return std::nullopt;
   }
   try {
-    // A number too large for a double reads as infinity, which no JSON writer produces and which
-    // turns into undefined behaviour when converted to an int: such a document is refused.
-    bool overflow = false;
-    auto checkNumbers = [&overflow](int, nlohmann::json::parse_event_t event, nlohmann::json& value) {
-      if (event == nlohmann::json::parse_event_t::value && value.is_number_float() &&
-          !std::isfinite(value.get<double>())) {
-        overflow = true;
-      }
-      return true;
-    };
-    nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), checkNumbers);
-    if (!overflow) return document;
+    nlohmann::json document = nlohmann::json::parse(text.begin(), text.end());
+    // Infinity is no JSON value, and it turns into undefined behaviour when converted to an int.
+    if (!scanned.mayOverflow || !hasInfinity(document)) return document;
     logWarn("%s: not read, a number is out of range", name.c_str());
     return std::nullopt;
   } catch (const nlohmann::json::parse_error& e) {

@@ -17,10 +17,34 @@ using Json = nlohmann::json;
 
 enum class Kind { Panel, Image, Button, Plain };
 
-// Fields every kind has, then the fields of one kind.
-constexpr const char* kCommonFields[] = {"kind",     "tag",     "name",   "position", "anchor",       "size",
-                                         "scale",    "rotation", "visible", "opacity", "zOrder", "touchEnabled",
-                                         "children"};
+enum class Field {
+  Unknown, Kind, Tag, Name, Position, Anchor, Size, Scale, Rotation, Visible, Opacity, ZOrder, TouchEnabled,
+  Children, Background, Picture, Pictures, Note
+};
+
+struct FieldName {
+  std::string_view name;
+  Field field;
+};
+
+// Fields every kind has, then the fields of one kind (background: panel, picture: image,
+// pictures: button).
+constexpr FieldName kFields[] = {
+    {"kind", Field::Kind},         {"tag", Field::Tag},           {"name", Field::Name},
+    {"position", Field::Position}, {"anchor", Field::Anchor},     {"size", Field::Size},
+    {"scale", Field::Scale},       {"rotation", Field::Rotation}, {"visible", Field::Visible},
+    {"opacity", Field::Opacity},   {"zOrder", Field::ZOrder},     {"touchEnabled", Field::TouchEnabled},
+    {"children", Field::Children}, {"background", Field::Background}, {"picture", Field::Picture},
+    {"pictures", Field::Pictures},
+};
+
+Field fieldOf(std::string_view key) {
+  if (!key.empty() && key.front() == '_') return Field::Note;
+  for (const FieldName& f : kFields) {
+    if (f.name == key) return f.field;
+  }
+  return Field::Unknown;
+}
 
 const char* kindName(Kind kind) {
   switch (kind) {
@@ -34,21 +58,14 @@ const char* kindName(Kind kind) {
 
 const char* article(Kind kind) { return kind == Kind::Image ? "an " : "a "; }
 
-const char* ownField(Kind kind) {
+Field ownField(Kind kind) {
   switch (kind) {
-    case Kind::Panel: return "background";
-    case Kind::Image: return "picture";
-    case Kind::Button: return "pictures";
-    case Kind::Plain: return nullptr;
+    case Kind::Panel: return Field::Background;
+    case Kind::Image: return Field::Picture;
+    case Kind::Button: return Field::Pictures;
+    case Kind::Plain: return Field::Unknown;
   }
-  return nullptr;
-}
-
-bool isCommonField(std::string_view key) {
-  for (const char* field : kCommonFields) {
-    if (key == field) return true;
-  }
-  return false;
+  return Field::Unknown;
 }
 
 // A JSON pointer step: '~' and '/' in a key are escaped as "~0" and "~1".
@@ -66,6 +83,22 @@ std::string step(std::string_view key) {
   return out;
 }
 
+// Where a value sits, as a chain of steps on the stack; spelt out as a JSON pointer only when
+// something is wrong, so a good layout builds no strings for it.
+struct Path {
+  const Path* parent = nullptr;
+  std::string_view key;  // an object member ...
+  std::size_t index = 0;  // ... or, when key is empty and parent set, an array element
+  bool isIndex = false;
+
+  Path member(std::string_view k) const { return {this, k, 0, false}; }
+  Path element(std::size_t i) const { return {this, {}, i, true}; }
+  std::string str() const {
+    if (parent == nullptr) return std::string(key);  // the root's own spelling ("/root")
+    return parent->str() + (isIndex ? "/" + std::to_string(index) : step(key));
+  }
+};
+
 const char* typeOf(const Json& value) {
   if (value.is_number_integer()) return "an integer";
   if (value.is_number()) return "a number";
@@ -82,12 +115,13 @@ class Builder {
   std::string faultAt;
   std::string fault;
 
-  std::unique_ptr<Widget> node(const Json& j, const std::string& at) {
+  std::unique_ptr<Widget> node(const Json& j, const Path& at) {
     if (!j.is_object()) return fail(at, std::string("expected a widget object, got ") + typeOf(j));
     Kind kind = Kind::Plain;
     if (auto it = j.find("kind"); it != j.end()) {
-      std::optional<std::string> name = text(*it, at + "/kind");
-      if (!name) return nullptr;
+      const Path here = at.member("kind");
+      const std::string* name = text(*it, here);
+      if (name == nullptr) return nullptr;
       if (*name == "panel") {
         kind = Kind::Panel;
       } else if (*name == "image") {
@@ -95,14 +129,9 @@ class Builder {
       } else if (*name == "button") {
         kind = Kind::Button;
       } else if (*name != "widget") {
-        return fail(at + "/kind", "unknown kind \"" + *name + "\" (panel, image, button or widget)");
+        return fail(here, "unknown kind \"" + *name + "\" (panel, image, button or widget)");
       }
     }
-    for (const auto& [key, value] : j.items()) {
-      if (isCommonField(key) || (ownField(kind) != nullptr && key == ownField(kind)) || key.starts_with("_")) continue;
-      return fail(at + step(key), std::string("not a field of ") + article(kind) + kindName(kind));
-    }
-
     std::unique_ptr<Widget> widget = make(kind, j, at);
     if (!widget) return nullptr;
     if (!common(*widget, kind, j, at)) return nullptr;
@@ -110,21 +139,21 @@ class Builder {
   }
 
  private:
-  std::nullptr_t fail(const std::string& at, std::string problem) {
+  std::nullptr_t fail(const Path& at, std::string problem) {
     if (fault.empty()) {
-      faultAt = at.empty() ? "/" : at;
+      faultAt = at.str();
       fault = std::move(problem);
     }
     return nullptr;
   }
 
-  std::optional<std::string> text(const Json& value, const std::string& at) {
-    if (value.is_string()) return value.get<std::string>();
+  const std::string* text(const Json& value, const Path& at) {
+    if (value.is_string()) return value.get_ptr<const std::string*>();
     fail(at, std::string("expected a string, got ") + typeOf(value));
-    return std::nullopt;
+    return nullptr;
   }
 
-  std::optional<float> number(const Json& value, const std::string& at) {
+  std::optional<float> number(const Json& value, const Path& at) {
     if (!value.is_number()) {
       fail(at, std::string("expected a number, got ") + typeOf(value));
       return std::nullopt;
@@ -137,7 +166,7 @@ class Builder {
     return static_cast<float>(d);
   }
 
-  std::optional<int> integer(const Json& value, const std::string& at, long long low, long long high) {
+  std::optional<int> integer(const Json& value, const Path& at, long long low, long long high) {
     if (!value.is_number_integer()) {
       fail(at, std::string("expected an integer, got ") + typeOf(value));
       return std::nullopt;
@@ -152,37 +181,37 @@ class Builder {
     return static_cast<int>(v);
   }
 
-  std::optional<bool> flag(const Json& value, const std::string& at) {
+  std::optional<bool> flag(const Json& value, const Path& at) {
     if (value.is_boolean()) return value.get<bool>();
     fail(at, std::string("expected true or false, got ") + typeOf(value));
     return std::nullopt;
   }
 
   // [a, b]: a pair of numbers.
-  std::optional<Vec2> pair(const Json& value, const std::string& at) {
+  std::optional<Vec2> pair(const Json& value, const Path& at) {
     if (!value.is_array() || value.size() != 2) {
       fail(at, std::string("expected an array of two numbers, got ") + typeOf(value));
       return std::nullopt;
     }
-    std::optional<float> a = number(value[0], at + "/0");
+    std::optional<float> a = number(value[0], at.element(0));
     if (!a) return std::nullopt;
-    std::optional<float> b = number(value[1], at + "/1");
+    std::optional<float> b = number(value[1], at.element(1));
     if (!b) return std::nullopt;
     return Vec2{*a, *b};
   }
 
-  std::unique_ptr<Widget> make(Kind kind, const Json& j, const std::string& at) {
+  std::unique_ptr<Widget> make(Kind kind, const Json& j, const Path& at) {
     switch (kind) {
       case Kind::Panel: {
         auto panel = Panel::create();
         if (auto it = j.find("background"); it != j.end()) {
-          const std::string here = at + "/background";
+          const Path here = at.member("background");
           if (!it->is_array() || (it->size() != 3 && it->size() != 4)) {
             return fail(here, std::string("expected [r, g, b] or [r, g, b, a], got ") + typeOf(*it));
           }
           int c[4] = {0, 0, 0, 255};
           for (std::size_t i = 0; i < it->size(); ++i) {
-            std::optional<int> v = integer((*it)[i], here + "/" + std::to_string(i), 0, 255);
+            std::optional<int> v = integer((*it)[i], here.element(i), 0, 255);
             if (!v) return nullptr;
             c[i] = *v;
           }
@@ -193,27 +222,26 @@ class Builder {
         return panel;
       }
       case Kind::Image: {
-        std::string picture;
+        const std::string* picture = nullptr;
         if (auto it = j.find("picture"); it != j.end()) {
-          std::optional<std::string> p = text(*it, at + "/picture");
-          if (!p) return nullptr;
-          picture = std::move(*p);
+          picture = text(*it, at.member("picture"));
+          if (picture == nullptr) return nullptr;
         }
-        return ImageView::create(picture);
+        return ImageView::create(picture != nullptr ? std::string_view(*picture) : std::string_view());
       }
       case Kind::Button: {
-        std::string paths[3];
+        std::string_view paths[3];
         if (auto it = j.find("pictures"); it != j.end()) {
-          const std::string here = at + "/pictures";
+          const Path here = at.member("pictures");
           if (!it->is_object()) return fail(here, std::string("expected an object, got ") + typeOf(*it));
-          const char* names[3] = {"normal", "pressed", "disabled"};
+          constexpr std::string_view names[3] = {"normal", "pressed", "disabled"};
           for (const auto& [key, value] : it->items()) {
             int index = -1;
             for (int i = 0; i < 3; ++i) index = key == names[i] ? i : index;
-            if (index < 0) return fail(here + step(key), "not a button picture (normal, pressed or disabled)");
-            std::optional<std::string> p = text(value, here + step(key));
-            if (!p) return nullptr;
-            paths[index] = std::move(*p);
+            if (index < 0) return fail(here.member(key), "not a button picture (normal, pressed or disabled)");
+            const std::string* p = text(value, here.member(key));
+            if (p == nullptr) return nullptr;
+            paths[index] = *p;
           }
         }
         return Button::create(paths[0], paths[1], paths[2]);
@@ -223,75 +251,106 @@ class Builder {
     return nullptr;
   }
 
-  bool common(Widget& w, Kind kind, const Json& j, const std::string& at) {
+  bool common(Widget& w, Kind kind, const Json& j, const Path& at) {
     const bool centred = kind == Kind::Image || kind == Kind::Button;
     w.setAnchorPoint(centred ? Vec2{0.5f, 0.5f} : Vec2{0.0f, 0.0f});
     for (const auto& [key, value] : j.items()) {
-      const std::string here = at + step(key);
-      if (key == "tag") {
-        std::optional<int> v = integer(value, here, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        if (!v) return false;
-        w.setTag(*v);
-      } else if (key == "name") {
-        std::optional<std::string> v = text(value, here);
-        if (!v) return false;
-        w.setName(std::move(*v));
-      } else if (key == "position") {
-        std::optional<Vec2> v = pair(value, here);
-        if (!v) return false;
-        w.setPosition(*v);
-      } else if (key == "anchor") {
-        std::optional<Vec2> v = pair(value, here);
-        if (!v) return false;
-        w.setAnchorPoint(*v);
-      } else if (key == "size") {
-        std::optional<Vec2> v = pair(value, here);
-        if (!v) return false;
-        if (v->x < 0 || v->y < 0) {
-          fail(here, "a size is not negative");
-          return false;
+      const Path here = at.member(key);
+      const Field field = fieldOf(key);
+      switch (field) {
+        case Field::Kind:
+        case Field::Note: break;
+        case Field::Background:
+        case Field::Picture:
+        case Field::Pictures:
+        case Field::Unknown:
+          if (field == Field::Unknown || field != ownField(kind)) {  // the kind's own field was read by make()
+            fail(here, std::string("not a field of ") + article(kind) + kindName(kind));
+            return false;
+          }
+          break;
+        case Field::Tag: {
+          std::optional<int> v = integer(value, here, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+          if (!v) return false;
+          w.setTag(*v);
+          break;
         }
-        w.setContentSize({v->x, v->y});  // after the pictures: overrides their size
-      } else if (key == "scale") {
-        if (value.is_array()) {
+        case Field::Name: {
+          const std::string* v = text(value, here);
+          if (v == nullptr) return false;
+          w.setName(*v);
+          break;
+        }
+        case Field::Position:
+        case Field::Anchor:
+        case Field::Size: {
           std::optional<Vec2> v = pair(value, here);
           if (!v) return false;
-          w.setScale(v->x, v->y);
-        } else {
+          if (field == Field::Position) {
+            w.setPosition(*v);
+          } else if (field == Field::Anchor) {
+            w.setAnchorPoint(*v);
+          } else if (v->x < 0 || v->y < 0) {
+            fail(here, "a size is not negative");
+            return false;
+          } else {
+            w.setContentSize({v->x, v->y});  // after the pictures: overrides their size
+          }
+          break;
+        }
+        case Field::Scale: {
+          if (value.is_array()) {
+            std::optional<Vec2> v = pair(value, here);
+            if (!v) return false;
+            w.setScale(v->x, v->y);
+          } else {
+            std::optional<float> v = number(value, here);
+            if (!v) return false;
+            w.setScale(*v);
+          }
+          break;
+        }
+        case Field::Rotation: {
           std::optional<float> v = number(value, here);
           if (!v) return false;
-          w.setScale(*v);
+          w.setRotation(*v);
+          break;
         }
-      } else if (key == "rotation") {
-        std::optional<float> v = number(value, here);
-        if (!v) return false;
-        w.setRotation(*v);
-      } else if (key == "visible") {
-        std::optional<bool> v = flag(value, here);
-        if (!v) return false;
-        w.setVisible(*v);
-      } else if (key == "opacity") {
-        std::optional<int> v = integer(value, here, 0, 255);
-        if (!v) return false;
-        w.setOpacity(static_cast<std::uint8_t>(*v));
-      } else if (key == "zOrder") {
-        std::optional<int> v = integer(value, here, -1000000, 1000000);
-        if (!v) return false;
-        w.setLocalZOrder(*v);
-      } else if (key == "touchEnabled") {
-        std::optional<bool> v = flag(value, here);
-        if (!v) return false;
-        w.setTouchEnabled(*v);
-      } else if (key == "children") {
-        if (!value.is_array()) {
-          fail(here, std::string("expected an array of widgets, got ") + typeOf(value));
-          return false;
+        case Field::Visible:
+        case Field::TouchEnabled: {
+          std::optional<bool> v = flag(value, here);
+          if (!v) return false;
+          if (field == Field::Visible) {
+            w.setVisible(*v);
+          } else {
+            w.setTouchEnabled(*v);
+          }
+          break;
         }
-        for (std::size_t i = 0; i < value.size(); ++i) {
-          std::unique_ptr<Widget> child = node(value[i], here + "/" + std::to_string(i));
-          if (!child) return false;
-          const int z = child->localZOrder();
-          w.addChild(std::move(child), z);
+        case Field::Opacity: {
+          std::optional<int> v = integer(value, here, 0, 255);
+          if (!v) return false;
+          w.setOpacity(static_cast<std::uint8_t>(*v));
+          break;
+        }
+        case Field::ZOrder: {
+          std::optional<int> v = integer(value, here, -1000000, 1000000);
+          if (!v) return false;
+          w.setLocalZOrder(*v);
+          break;
+        }
+        case Field::Children: {
+          if (!value.is_array()) {
+            fail(here, std::string("expected an array of widgets, got ") + typeOf(value));
+            return false;
+          }
+          for (std::size_t i = 0; i < value.size(); ++i) {
+            std::unique_ptr<Widget> child = node(value[i], here.element(i));
+            if (!child) return false;
+            const int z = child->localZOrder();
+            w.addChild(std::move(child), z);
+          }
+          break;
         }
       }
     }
@@ -334,7 +393,8 @@ std::unique_ptr<Widget> buildLayout(std::string_view text, std::string_view what
     return emptyRoot();
   }
   Builder builder;
-  std::unique_ptr<Widget> tree = builder.node(*root, "/root");
+  const Path top{nullptr, "/root"};
+  std::unique_ptr<Widget> tree = builder.node(*root, top);
   if (!tree) {
     logWarn("%s: %s: %s", name.c_str(), builder.faultAt.c_str(), builder.fault.c_str());
     return emptyRoot();

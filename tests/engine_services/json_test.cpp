@@ -38,6 +38,8 @@ TEST(Json, ReadsWhatIsJsonAndRefusesTheRestWithOneLine) {
       {"[1e308, -1e308, 123456789012345678901234567890]", true},
       {"[1e400]", false},  // out of a double's range
       {"{\"posid\": -1e999}", false},
+      {"[" + std::string(400, '9') + "]", false},  // no exponent, still past a double
+      {"[" + std::string(300, '9') + ", true, false, \"1e999\"]", true},  // an "e" that is no exponent
       {std::string("[\"\xff\xfe\"]"), false},  // not UTF-8
       {std::string("[1,\0 2]", 7), false},
       {std::string(300000, '['), false},  // refused before the parser sees it

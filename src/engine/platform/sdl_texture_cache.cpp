@@ -103,8 +103,15 @@ std::shared_ptr<Texture> TextureCache::addImageData(std::string_view key, std::s
     SDL_FreeSurface(decoded);
     return nullptr;
   }
-  SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(decoded);
+  // A 32-bit picture with alpha (what the PNG decoder gives for RGBA) is kept as decoded: the
+  // renderer takes it as it stands, and a conversion pass here would add about a quarter to the decode.
+  // Other layouts (RGB, palettes, JPEG) become ARGB8888 so that every texture blends alike.
+  SDL_Surface* pixels = decoded;
+  const Uint32 format = decoded->format->format;
+  if (SDL_BITSPERPIXEL(format) != 32 || !SDL_ISPIXELFORMAT_ALPHA(format) || SDL_ISPIXELFORMAT_INDEXED(format)) {
+    pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+  }
   if (!pixels) {
     logWarn("texture: cannot convert picture \"%.*s\": %s", name, key.data(), SDL_GetError());
     return nullptr;
