@@ -3,7 +3,8 @@
 // Order within a frame: the frame hooks (in order of registration), then every due timer (one-shot,
 // repeating and per-frame update alike) in the order it was scheduled, then every running action in
 // the order it was started. Timers and actions added during a frame start counting in the next one.
-// Entries are bound to their node's life token: once the node is released they never run again.
+// Entries are bound to their node's life token: they run while the node lives, on screen or not, and
+// once it is released they never run again.
 // Game code uses the Node calls (runAction, scheduleOnce...) rather than this class.
 #pragma once
 #include <cstdint>

@@ -25,6 +25,15 @@ void Widget::emit(TouchEventType type) {
   cb(this, type);
 }
 
+void Widget::setSwallowTouches(bool swallow) {
+  if (swallow == swallow_) return;
+  swallow_ = swallow;
+  if (touchEnabled_) {
+    touchEnabled_ = false;  // register again with the new setting
+    setTouchEnabled(true);
+  }
+}
+
 void Widget::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;

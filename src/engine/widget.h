@@ -31,7 +31,7 @@ class Widget : public Node {
   void setTouchEnabled(bool enabled);
   bool isTouchEnabled() const { return touchEnabled_; }
   void addTouchEventListener(TouchCallback callback) { callback_ = std::move(callback); }
-  void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+  void setSwallowTouches(bool swallow);
   // A disabled widget claims no touch (a button then shows its disabled picture, if it has one).
   void setEnabled(bool enabled);
   bool isEnabled() const { return enabled_; }
