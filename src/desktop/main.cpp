@@ -28,7 +28,8 @@
 namespace {
 
 // --assets, else $TK_ASSETS, else the build's tree next to the binary (<build>/src/desktop/..
-// /../assets), else an "assets" folder beside the binary.
+// /../assets), else an "assets" folder beside the binary, else the tree this build was configured
+// with (a sanitizer build borrows the debug build's tree).
 std::string findAssetRoot(const CommandLine& line) {
   if (!line.assetsDir.empty()) return line.assetsDir;
   if (const char* env = std::getenv("TK_ASSETS"); env != nullptr && env[0] != '\0') return env;
@@ -38,6 +39,7 @@ std::string findAssetRoot(const CommandLine& line) {
     std::filesystem::path candidate = std::filesystem::path(exe) / relative;
     if (std::filesystem::is_directory(candidate, ec)) return std::filesystem::weakly_canonical(candidate, ec).string();
   }
+  if (std::filesystem::is_directory(TK_BUILT_ASSET_ROOT, ec)) return TK_BUILT_ASSET_ROOT;
   return exe + "../../assets";
 }
 
