@@ -210,6 +210,24 @@ TEST_F(TimerTest, TimersOfAReleasedNodeNeverRunAndCapturingThatNodeIsSafe) {
   EXPECT_EQ(runs, 3);
 }
 
+TEST_F(TimerTest, ATimerMayReleaseItsOwnNodeAndTheNodesOtherTimersStopAtOnce) {
+  Node* parent = scene()->addChild(Node::create());
+  Node* n = parent->addChild(Node::create());
+  auto life = n->lifetime();
+  std::vector<std::string> ran;
+  n->scheduleOnce([&](float) {
+    ran.push_back("removes its parent");
+    parent->removeFromParent();
+    n->setPosition(1, 1);  // still whole while its timer runs
+  }, 0.5f);
+  n->scheduleOnce([&](float) { ran.push_back("second"); }, 0.5f);
+  n->runAction(sequence(delay(0.5f), call([&] { ran.push_back("action"); })));
+  advance(1);
+  EXPECT_THAT(ran, ::testing::ElementsAre("removes its parent"));
+  EXPECT_TRUE(life.expired());
+  EXPECT_EQ(director().scheduler().timerCount(), 0u);
+}
+
 TEST_F(TimerTest, GameTimeAndTheSeedClockComeFromTheEngineClock) {
   clock::setStartSeconds(1'700'000'000);
   director().reset();
