@@ -167,13 +167,18 @@ TEST(Settings, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewValues) {
     s.setInt("dlvl", which == 0 ? 0 : 3);
     s.setString("lastLoadDate", which == 0 ? "first" : std::string(3000, 'L'));  // not one block
   };
+  // Kill moments spread over a few whole writes as this machine makes them (a sanitizer build or
+  // a slow disk makes them longer), so that some land before the child's first write is done and
+  // most land in the middle of one.
+  auto started = std::chrono::steady_clock::now();
   {
     Settings initial(path);
     setOne(initial, 0);
-    ASSERT_TRUE(initial.flush());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(initial.flush());
   }
+  const auto oneWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started) / 5;
   std::mt19937 random(20261222);
-  std::uniform_int_distribution<int> delayMicros(0, 4000);
+  std::uniform_int_distribution<long> delayMicros(0, 1000 + 4 * static_cast<long>(oneWrite.count()));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int trials = 0, sawNew = 0;
   while (trials < 300 && std::chrono::steady_clock::now() < deadline) {
