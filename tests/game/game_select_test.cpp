@@ -369,4 +369,19 @@ TEST_F(PickingTest, TheHintHandShowsTheWayThreeTimesAndTheShelfWorksMeanwhile) {
   EXPECT_EQ(lastEffect(), "snd/right.mp3");
 }
 
+// A broken install: no layout, no pictures. The screen still opens, touches do nothing, and the
+// back key still leads home.
+TEST_F(PickingTest, WithoutItsAssetsTheScreenOpensAndTheBackKeyStillLeadsHome) {
+  eng::files::setAssetRoot(dataDir.string());
+  open(5);
+  drag({190, 389}, {330, 96});
+  drag({480, 270}, {480, 96});
+  advance(4);
+  EXPECT_TRUE(sceneChanges().empty());
+  eng::director().dispatcher().keyPressed(eng::keys::Back);
+  eng::director().dispatcher().keyReleased(eng::keys::Back);
+  step();
+  EXPECT_EQ(sceneChanges(), (Lines{"scene HomeLayer transition=tile-fade"}));
+}
+
 }  // namespace

@@ -61,8 +61,8 @@ void GameSelect::init() {
   for (int k = 0; k < kMaxDishIngredients; ++k) {
     slotNodes[k] = eng::getChildWidget(container, kFirstSlotTag + k);
     if (slotNodes[k] != nullptr) slotNodes[k]->setVisible(false);
-    slotBackdrops[k] = slotNodes[k] == nullptr ? nullptr : eng::getChildWidget<eng::ImageView>(slotNodes[k], kBackdropTag);
-    slotPictures[k] = slotBackdrops[k] == nullptr ? nullptr : eng::getChildWidget<eng::ImageView>(slotBackdrops[k], kSlotPictureTag);
+    slotBackdrops[k] = eng::getChildWidget<eng::ImageView>(slotNodes[k], kBackdropTag);
+    slotPictures[k] = eng::getChildWidget<eng::ImageView>(slotBackdrops[k], kSlotPictureTag);
   }
   SoundManager::sharedSoundManager()->playEffectSound("snd/select/select.wav");
 }
