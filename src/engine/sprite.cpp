@@ -42,8 +42,11 @@ void Picture::setFlipped(bool x, bool y) {
 void Picture::draw(RenderQueue& queue, float globalOrder, const AffineTransform& toPixels, bool transformChanged,
                    Size size, Color4B color) {
   const Texture* tex = frame_.texture.get();
-  if (!tex || color.a == 0) return;
-  if (transformChanged || dirty_) {
+  if (!tex) return;
+  // A change seen while nothing is shown must still reach the corners later.
+  dirty_ = dirty_ || transformChanged;
+  if (color.a == 0) return;
+  if (dirty_) {
     dirty_ = false;
     // Where the trimmed rectangle sits inside the untrimmed picture, in points, stretched to size.
     const Size whole = pointSize();

@@ -21,13 +21,14 @@ struct RecordingDevice : RenderDevice {
     const Texture* texture;
     std::size_t vertices, indices;
     BlendMode blend;
+    Vec2 firstCorner;  // pixels
   };
   std::vector<Call> calls;
   int pixelWidth() const override { return 960; }
   int pixelHeight() const override { return 540; }
   void beginTarget(Texture*, Color4B) override { calls.clear(); }
   void drawTriangles(const Texture* t, std::span<const Vertex> v, std::span<const int> i, BlendMode b) override {
-    calls.push_back({t, v.size(), i.size(), b});
+    calls.push_back({t, v.size(), i.size(), b, v.empty() ? Vec2{} : v[0].position});
   }
   std::shared_ptr<Texture> createTarget() override { return nullptr; }
   void present() override {}
@@ -103,6 +104,17 @@ TEST_F(RenderTest, AnUnchangedFrameResubmitsItsQueueAndAnyChangeRebuildsIt) {
   s->setVisible(false);
   step();
   EXPECT_TRUE(recorder.calls.empty());
+
+  // Moved while fully transparent, then faded in: drawn where it is now.
+  s->setVisible(true);
+  s->setOpacity(0);
+  step();
+  s->setPosition(300, 200);
+  step();
+  s->setOpacity(255);
+  step();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0].firstCorner, (Vec2{299, 540 - 199}));  // 2 x 2 points, anchor at the centre
 }
 
 TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
