@@ -8,6 +8,7 @@
 #include "engine/http.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <atomic>
 #include <cstring>

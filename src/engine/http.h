@@ -1,5 +1,6 @@
 // HTTP client: asynchronous GET on a worker thread; handlers run on the main thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -83,6 +83,13 @@ void pumpUntilIdle(HttpClient& client) {
 
 class HttpTest : public ::testing::Test {
  protected:
+  HttpTest() {
+    // The server is on this machine: a proxy from the environment must not carry the requests.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      ::unsetenv(name);
+    }
+  }
+
   testing_support::LogCapture log;  // failures log a line; keep them out of the test output
   LocalServer server;
   HttpClient client;
