@@ -269,3 +269,25 @@ TEST_F(LayoutTest, ALoadedButtonAnswersATapWhereTheFilePutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every layout the game ships reads without a fault (its pictures are the asset check's business).
+TEST(ShippedLayouts, ReadWithoutAFault) {
+  const std::filesystem::path root =
+      std::filesystem::path(TK_TEST_DATA_DIR).parent_path().parent_path() / "assets" / "layouts";
+  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no layouts in " << root;
+  int read = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    LogCapture log;
+    files::Bytes bytes = files::readPlainFile(entry.path().string());
+    std::string name = std::filesystem::relative(entry.path(), root).string();
+    std::unique_ptr<Widget> tree = buildLayout({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
+    EXPECT_EQ(log.count("layout " + name), 0) << (log.lines().empty() ? "" : log.lines()[0]);
+    ++read;
+  }
+  EXPECT_GT(read, 0);
+}
+
+}  // namespace
