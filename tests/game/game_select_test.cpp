@@ -369,6 +369,29 @@ TEST_F(PickingTest, TheHintHandShowsTheWayThreeTimesAndTheShelfWorksMeanwhile) {
   EXPECT_EQ(lastEffect(), "snd/right.mp3");
 }
 
+TEST_F(PickingTest, ASecondFingerWhileOneDragsIsIgnored) {
+  open(5);
+  const int carried = cellShowing(wanted[0]);
+  const int other = cellShowing(wanted[1]);
+  const Vec2 otherHome = positionOf(other);
+  eng::EventDispatcher& input = eng::director().dispatcher();
+  input.touchBegan(0, onScreen(cell(carried)));
+  input.touchMoved(0, {600, 200});
+  step();
+  audio->clear();
+  input.touchBegan(1, onScreen(cell(other)));
+  input.touchMoved(1, {100, 100});
+  input.touchMoved(0, onScreen(slot(0)));
+  input.touchEnded(1, {100, 100});
+  step();
+  expectNear(positionOf(other), otherHome);
+  expectNear(positionOf(carried), slot(0)->position());
+  EXPECT_TRUE(audioOps().empty());
+  input.touchEnded(0, onScreen(slot(0)));
+  step();
+  EXPECT_EQ(lastEffect(), "snd/right.mp3");
+}
+
 // A broken install: no layout, no pictures. The screen still opens, touches do nothing, and the
 // back key still leads home.
 TEST_F(PickingTest, WithoutItsAssetsTheScreenOpensAndTheBackKeyStillLeadsHome) {

@@ -128,7 +128,9 @@ eng::Vec2 GameSelect::toContainer(const eng::Touch& touch) const {
 }
 
 bool GameSelect::onTouchBegan(const eng::Touch& touch) {
-  if (!inputEnabled || container == nullptr) return false;
+  // One cell at a time: a second finger while one drags is not claimed (small hands often rest
+  // on the screen), so the carried cell stays with the finger that took it.
+  if (!inputEnabled || container == nullptr || draggedCell != nullptr) return false;
   const eng::Vec2 at = toContainer(touch);
   for (int i = 0; i < kCellCount; ++i) {
     if (cellUsed[i] != 0 || cellViews[i] == nullptr) continue;
