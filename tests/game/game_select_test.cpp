@@ -369,6 +369,33 @@ TEST_F(PickingTest, TheHintHandShowsTheWayThreeTimesAndTheShelfWorksMeanwhile) {
   EXPECT_EQ(lastEffect(), "snd/right.mp3");
 }
 
+// Everything a child handles stays whole on a 4:3 tablet, a 16:9 phone and a 21:9 phone, clear of
+// the frame's two buttons, and well above finger size (72 points).
+TEST_F(PickingTest, CellsAndPlatesFitEveryScreenShapeAndAreFingerSized) {
+  auto worldBox = [](const eng::Node* node) {
+    const eng::Rect box = node->boundingBox();
+    return eng::Rect(node->parent()->convertToWorldSpace(box.origin), box.size);
+  };
+  for (int width : {720, 960, 1280}) {
+    SCOPED_TRACE("visible width " + std::to_string(width));
+    open(1, 1000, width);
+    const eng::Rect screen(0, 0, eng::director().visibleSize().width, eng::director().visibleSize().height);
+    std::vector<eng::Rect> buttons;
+    for (int tag : {102, 103}) buttons.push_back(worldBox(eng::director().runningScene()->findByTag(tag)));
+    std::vector<const eng::Node*> handled;
+    for (int i = 0; i < GameSelect::kCellCount; ++i) handled.push_back(cell(i));
+    for (int k = 0; k < 3; ++k) handled.push_back(slot(k));
+    for (const eng::Node* node : handled) {
+      SCOPED_TRACE("tag " + std::to_string(node->tag()));
+      const eng::Rect box = worldBox(node);
+      EXPECT_GE(box.size.width, 100.0f);
+      EXPECT_GE(box.size.height, 100.0f);
+      EXPECT_TRUE(screen.contains(box.origin) && screen.contains({box.maxX(), box.maxY()}));
+      for (const eng::Rect& button : buttons) EXPECT_FALSE(box.intersects(button));
+    }
+  }
+}
+
 TEST_F(PickingTest, ASecondFingerWhileOneDragsIsIgnored) {
   open(5);
   const int carried = cellShowing(wanted[0]);
