@@ -47,6 +47,14 @@ class LocalServer {
         return true;
       });
     });
+    server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 100 && !released_; ++i) std::this_thread::sleep_for(5ms);
+        sink.write("x", 1);  // a byte every half second
+        if (released_) sink.done();
+        return true;
+      });
+    });
     server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
       stalled_ = true;
       auto until = std::chrono::steady_clock::now() + 20s;
@@ -116,6 +124,7 @@ TEST_F(HttpTest, RepliesAndFailuresReachTheHandlerOnTheCallingThread) {
       {server.url("/chunked/1001"), {.maxBodyBytes = 1000}, false, 0, "", "larger than the limit of 1000"},
       {server.url("/sized/8388609"), {}, false, 0, "", "larger than the limit of 8388608"},
       {server.url("/stall"), {.totalTimeoutSeconds = 1}, false, 0, "", "imed out"},
+      {server.url("/trickle"), {.lowSpeedBytes = 100, .lowSpeedSeconds = 1}, false, 0, "", "too slow"},
       {"http://127.0.0.1:1/nothing-listens", {}, false, 0, "", "onnect"},
       {"file:///etc/hostname", {}, false, 0, "", "only http and https"},
       {"ftp://127.0.0.1/x", {}, false, 0, "", "only http and https"},
