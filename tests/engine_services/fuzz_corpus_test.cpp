@@ -31,7 +31,7 @@ TEST(FuzzCorpus, PastCrashesAndSeedsRunCleanly) {
     for (const char* kind : {"corpus", "crashes"}) {
       std::error_code ec;
       for (const auto& file : std::filesystem::directory_iterator(root / kind / name, ec)) {
-        if (!file.is_regular_file()) continue;
+        if (!file.is_regular_file() || file.path().filename() == "README.md") continue;
         testing_support::LogCapture quiet;
         eng::files::Bytes bytes = eng::files::readPlainFile(file.path().string());
         SCOPED_TRACE(file.path().string());
