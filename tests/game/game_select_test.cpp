@@ -39,6 +39,10 @@ class PickingTest : public GameEnv {
  protected:
   void SetUp() override {
     GameEnv::SetUp();
+    // The shelf is read from its pictures: without a built asset tree there is nothing to see.
+    if (!std::filesystem::exists(std::filesystem::path(TK_TEST_ASSET_ROOT) / "tinkerkitchen/tinker _choose.json")) {
+      GTEST_SKIP() << "no built asset tree under " << TK_TEST_ASSET_ROOT;
+    }
     eng::director().reset();
     headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{.rendering = false});
     eng::files::setAssetRoot(TK_TEST_ASSET_ROOT);
