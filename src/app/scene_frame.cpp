@@ -51,19 +51,19 @@ const FrameSpec& frameSpec(std::string_view className) {
 
 void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
   frame_ = &frameSpec(className);
-  const FrameSpec& spec = *frame_;
+  const FrameSpec& frame = *frame_;
   GameData* data = GameData::sharedGameData();
   SoundManager* sound = SoundManager::sharedSoundManager();
   eng::Director& director = eng::director();
 
   level = levelNumber;
-  if (spec.adAt == BuildAd::BeforeFrame) GameData::showAd(spec.adCode);
+  if (frame.adAt == BuildAd::BeforeFrame) GameData::showAd(frame.adCode);
   sound->stopAllEffectSound();
   eng::KeyboardListener keys;
   keys.onKeyReleased = [this](int key) { onKeyReleased(key); };
   director.dispatcher().addKeyboardListener(std::move(keys), *this);
-  if (spec.adAt == BuildAd::AfterBackKey) GameData::showAd(spec.adCode);
-  if (spec.touch != TouchInput::None) {
+  if (frame.adAt == BuildAd::AfterBackKey) GameData::showAd(frame.adCode);
+  if (frame.touch != TouchInput::None) {
     touchListener.onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
     touchListener.onMoved = [this](const eng::Touch& t) { onTouchMoved(t); };
     touchListener.onEnded = [this](const eng::Touch& t) { onTouchEnded(t); };
@@ -78,18 +78,18 @@ void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
   visibleOrigin = director.visibleOrigin();
 
   // A missing or broken layout gives an empty root (the loader logs why): the buttons still come.
-  root = addChild(eng::loadLayout(spec.layoutFile));
+  root = addChild(eng::loadLayout(frame.layoutFile));
   data->AddNodeX(root, 0.5f);
   sound->stopBackgroundMusic();
 
-  panel = eng::findWidget(root, spec.panelTag);
-  if (spec.touch == TouchInput::Registered) {
+  panel = eng::findWidget(root, frame.panelTag);
+  if (frame.touch == TouchInput::Registered) {
     touchListenerId = director.dispatcher().addTouchListener(touchListener, panel != nullptr ? *panel : *root);
   }
 
   auto onButton = [this](eng::Widget* sender, eng::TouchEventType type) { btnCallback(sender, type); };
   std::unique_ptr<eng::Button> home;
-  if (spec.home == HomeAction::ExitGame) {
+  if (frame.home == HomeAction::ExitGame) {
     home = eng::Button::create("comm/exit.vexth", "comm/exit2.vexth");
     home->setPosition(visibleOrigin.x + 40, visibleOrigin.y + 40);
     home->setScale(0.4f);

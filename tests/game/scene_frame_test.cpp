@@ -56,11 +56,11 @@ class FrameTest : public GameEnv {
     // Each screen's layout: a root holding the content panel under the screen's panel tag.
     for (const char* name : {"HomeLayer", "LevelLayer", "GameSelect", "GameShowCailiao", "GameCut1", "GameCutEgg",
                              "GameCutLaver", "GameFry", "GameSoap", "UICustomEat"}) {
-      const FrameSpec& spec = frameSpec(name);
+      const FrameSpec& frame = frameSpec(name);
       std::string json = R"({"root": {"kind": "panel", "size": [960, 540], "children": [)"
-                         R"({"kind": "panel", "tag": )" + std::to_string(spec.panelTag) +
+                         R"({"kind": "panel", "tag": )" + std::to_string(frame.panelTag) +
                          R"(, "size": [960, 540]}]}})";
-      testpics::write(assets / spec.layoutFile, testpics::Bytes(json.begin(), json.end()));
+      testpics::write(assets / frame.layoutFile, testpics::Bytes(json.begin(), json.end()));
     }
     eng::files::setAssetRoot(assets.string());
     installScrambledReadHook();
