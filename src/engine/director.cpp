@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/clock.h"
 #include "engine/http.h"
@@ -23,19 +24,22 @@ Director::~Director() = default;
 void Director::setFrameSize(int width, int height) {
   ENG_ASSERT(width > 0 && height > 0, "setFrameSize: the frame needs a positive size");
   frameSize_ = {static_cast<float>(width), static_cast<float>(height)};
-  // Fixed height: the 540 points fill the frame's height; the width follows the aspect ratio.
-  visibleSize_ = {kDesignHeight * frameSize_.width / frameSize_.height, kDesignHeight};
+  // A scene already laid out keeps its view (it is letterboxed); the next one takes the new shape.
+  if (!running_ && !pending_) visibleSize_ = fixedHeightView(frameSize_, kDesignHeight);
 }
 
-Vec2 Director::worldToScreen(Vec2 world) const {
-  const float s = viewScale();
-  return {world.x * s, frameSize_.height - world.y * s};
+Size Director::beginSceneView() {
+  visibleSize_ = fixedHeightView(frameSize_, kDesignHeight);
+  return visibleSize_;
 }
 
-Vec2 Director::screenToWorld(Vec2 screen) const {
-  const float s = viewScale();
-  return {screen.x / s, (frameSize_.height - screen.y) / s};
+ViewFit Director::viewFit() const {
+  return ViewFit::of(running_ ? running_->viewSize() : visibleSize_, frameSize_);
 }
+
+Vec2 Director::worldToScreen(Vec2 world) const { return viewFit().pixelsOf(world); }
+
+Vec2 Director::screenToWorld(Vec2 screen) const { return viewFit().worldOf(screen); }
 
 // --- Scenes --------------------------------------------------------------------------------
 
@@ -162,25 +166,36 @@ void Director::setRenderDevice(RenderDevice* device) {
   if (device) setFrameSize(device->pixelWidth(), device->pixelHeight());
 }
 
-namespace {
-AffineTransform viewTransform(Size frame) {
-  const float s = frame.height / Director::kDesignHeight;
-  return {s, 0, 0, -s, 0, frame.height};
-}
-}  // namespace
-
 void Director::drawScene(Scene& scene, Texture* target) {
   queue_.clear();
-  const AffineTransform view = viewTransform(frameSize_);
+  const ViewFit fit = ViewFit::of(scene.viewSize(), frameSize_);
+  const AffineTransform view = fit.toPixels();
   queue_.setWorldToPixels(view);
   const bool viewChanged = drawnFrame_ != frameSize_;
   scene.visit(queue_, view, viewChanged, 255, colors::white);
+  if (!fit.fills(frameSize_)) addBars(fit);
   device_->beginTarget(target, clearColor_);
   const RenderStats s = queue_.submit(*device_);
   stats_.drawCalls += s.drawCalls;
   stats_.textureRuns += s.textureRuns;
   stats_.quads += s.quads;
   stats_.triangleLists += s.triangleLists;
+}
+
+// The frame around a letterboxed view, in the clear colour above everything the scene draws
+// (pictures reaching past the scene's edges stay hidden, as they are at the frame's edges).
+void Director::addBars(const ViewFit& fit) {
+  const float W = frameSize_.width, H = frameSize_.height;
+  const float x0 = fit.offset.x, y0 = fit.offset.y;
+  const float x1 = x0 + fit.view.width * fit.scale, y1 = y0 + fit.view.height * fit.scale;
+  const Rect bars[4] = {{0, 0, x0, H}, {x1, 0, W - x1, H}, {x0, 0, x1 - x0, y0}, {x0, y1, x1 - x0, H - y1}};
+  for (const Rect& r : bars) {
+    if (r.size.width <= 0 || r.size.height <= 0) continue;
+    const float l = r.origin.x, t = r.origin.y, rt = l + r.size.width, b = t + r.size.height;
+    const Vertex v[4] = {{{l, b}, clearColor_, {}}, {{rt, b}, clearColor_, {}}, {{rt, t}, clearColor_, {}},
+                         {{l, t}, clearColor_, {}}};
+    queue_.addQuad(std::numeric_limits<float>::max(), nullptr, BlendMode::Alpha, v);
+  }
 }
 
 void Director::drawFrame() {

@@ -1,7 +1,9 @@
 // The director: the view, the running scene, and the frame.
 //
-// View: a design height of 540 points always fills the frame (fixed-height policy); the visible
-// width is 540 x the frame's aspect ratio and the visible origin is (0, 0).
+// View: a design height of 540 points fills the frame (fixed-height policy); the visible width is
+// 540 x the frame's aspect ratio and the visible origin is (0, 0). A scene keeps the view it was
+// built for: when the frame changes shape under it, it is drawn whole and centred with bars (see
+// view.h) and touches map into it, until the next scene is built for the new shape.
 //
 // One frame (stepFrame): the engine clock advances by the frame interval; the HTTP client delivers
 // the handlers of finished requests; the scheduler runs its frame hooks, timers and actions (see
@@ -19,6 +21,7 @@
 #include "engine/scheduler.h"
 #include "engine/transition.h"
 #include "engine/types.h"
+#include "engine/view.h"
 
 namespace eng {
 
@@ -28,14 +31,22 @@ class Director {
 
   // --- View ---------------------------------------------------------------------------------
   static constexpr float kDesignWidth = 960, kDesignHeight = 540;
-  // The frame in pixels (the window's drawable or the headless image); sets the visible size.
+  // The frame in pixels (the window's drawable or the headless image). With no scene running or
+  // waiting it sets the visible size at once; otherwise the next scene built takes the new shape.
   void setFrameSize(int width, int height);
   Size frameSize() const { return frameSize_; }
+  // The view screens lay themselves out in: the newest scene's (layers laid over a running scene
+  // match it), the frame's fixed-height shape for the scene being built.
   Size visibleSize() const { return visibleSize_; }
   Vec2 visibleOrigin() const { return {0, 0}; }
   Size winSize() const { return visibleSize_; }
+  // A scene is being built (Scene's constructor): the view follows the frame's shape again.
+  // Returns that view.
+  Size beginSceneView();
+  // How the running scene's view (the visible size without one) sits in the frame.
+  ViewFit viewFit() const;
   // Pixels per point of the frame.
-  float viewScale() const { return frameSize_.height / kDesignHeight; }
+  float viewScale() const { return viewFit().scale; }
   // Picture pixels per point (2: pictures are authored at 2 px per point).
   float contentScaleFactor() const { return contentScale_; }
   void setContentScaleFactor(float factor) { contentScale_ = factor; }
@@ -99,6 +110,7 @@ class Director {
   void beginPendingScene();
   void finishTransition();
   void drawScene(Scene& scene, Texture* target);
+  void addBars(const ViewFit& fit);
   void drawTransition();
 
   Size frameSize_{kDesignWidth, kDesignHeight};

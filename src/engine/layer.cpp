@@ -13,7 +13,7 @@ void fullScreen(Node& n) {
 }
 }  // namespace
 
-Scene::Scene() { fullScreen(*this); }
+Scene::Scene() : view_(Director::shared().beginSceneView()) { fullScreen(*this); }
 
 Layer::Layer() { fullScreen(*this); }
 

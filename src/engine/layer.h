@@ -9,8 +9,15 @@ namespace eng {
 
 class Scene : public Node {
  public:
-  Scene();  // content size: the visible size; placed by its bottom-left, turns about its centre
+  // Built for the frame's current shape (the director's visible size follows it again), which it
+  // keeps as its view; content size: that view; placed by its bottom-left, turns about its centre.
+  Scene();
   static std::unique_ptr<Scene> create() { return std::make_unique<Scene>(); }
+  // The points this scene was laid out in; a frame of another shape shows it letterboxed.
+  Size viewSize() const { return view_; }
+
+ private:
+  Size view_;
 };
 
 class Layer : public Node {

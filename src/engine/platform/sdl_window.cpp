@@ -25,6 +25,9 @@ struct WindowState {
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlDevice> device;
   bool mouseDown = false;
+  bool minimised = false;
+  // The key that toggled fullscreen: its release is not the game's (it never saw the press).
+  SDL_Keycode toggleKey = SDLK_UNKNOWN;
 
   // Window coordinates (which may be smaller than pixels on a high-density screen) to world points.
   Vec2 toWorld(float wx, float wy) const {
@@ -48,10 +51,14 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
     case SDL_QUIT: d.end(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) w.updateFrameSize();
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !w.minimised) {
+        w.minimised = true;
         if (options.onEnterBackground) options.onEnterBackground(); else d.stopAnimation();
       }
-      if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+      // Restored also ends a maximised or fullscreen state: only a return from the minimised one
+      // brings the app back.
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED && w.minimised) {
+        w.minimised = false;
         if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options.onFocusLost) options.onFocusLost();
@@ -91,12 +98,16 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
       if (e.key.keysym.sym == SDLK_F11 ||
           (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
         if (!e.key.repeat) w.toggleFullscreen();
+        w.toggleKey = e.key.keysym.sym;
         break;
       }
       if (!e.key.repeat) in.keyPressed(keyCodeOf(e.key.keysym.sym));
       break;
     case SDL_KEYUP:
-      if (e.key.keysym.sym == SDLK_F11) break;
+      if (e.key.keysym.sym == w.toggleKey) {
+        w.toggleKey = SDLK_UNKNOWN;
+        break;
+      }
       in.keyReleased(keyCodeOf(e.key.keysym.sym));
       break;
     default: break;
