@@ -388,13 +388,19 @@ TEST_F(OrderTest, LeavingByHomeOrBackGoesHomeWithABackwardPageTurnAndKeepsTheRot
   struct Case {
     const char* name;
     bool byKey;
+    double at;  // seconds into the visit; the order would come at 6.8 s
   };
-  for (const Case c : {Case{"home button", false}, Case{"back key", true}}) {
+  // At 6.5 s and 6.7 s the 0.8 s page turn still runs when the order would come: the old scene
+  // draws on, but its visit has stopped.
+  for (const Case c : {Case{"home button, seated", false, 5.5}, Case{"back key, seated", true, 5.5},
+                       Case{"home button, just before the order", false, 6.5},
+                       Case{"back key, just before the order", true, 6.7}}) {
     SCOPED_TRACE(c.name);
     GameData::sharedGameData()->currentDish = 3;
     LevelLayer* counter = visit();
-    runTo(5.5);  // seated, not ordered yet (and the page turn is over before the order would come)
+    runTo(c.at);
     host.clear();
+    audio->clear();
     trace::open(tracePath.string());
     if (c.byKey) {
       backKey();
@@ -406,6 +412,10 @@ TEST_F(OrderTest, LeavingByHomeOrBackGoesHomeWithABackwardPageTurnAndKeepsTheRot
     step(60);
     EXPECT_EQ(running()->name(), "HomeLayer");
     EXPECT_EQ(GameData::sharedGameData()->currentDish, 3) << "no order was taken";
+    for (const std::string& effect : effectsPlayed()) {
+      EXPECT_FALSE(effect.starts_with("snd/dw/") || effect.starts_with("snd/caipu/")) << effect << " after leaving";
+    }
+    EXPECT_EQ(host.callLog(), (Lines{"info(1)"}));
     EXPECT_TRUE(pickedLevels.empty());
   }
   // The next visit goes on from there.
