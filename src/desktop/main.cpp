@@ -57,6 +57,18 @@ std::optional<std::vector<ScriptStep>> loadScript(const std::string& path) {
 
 void controlSound(int flag) { Java_com_quenby_kcDiner_TinkerActivity_ControlSound(nullptr, nullptr, flag); }
 
+// The host's sound switch: off while the window is minimised or out of focus, one call per change
+// (minimising also takes the focus, and a restore gives it back).
+struct SoundPause {
+  bool minimised = false, unfocused = false, paused = false;
+  void update() {
+    const bool pause = minimised || unfocused;
+    if (pause == paused) return;
+    paused = pause;
+    controlSound(pause ? 0 : 1);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,16 +140,25 @@ int main(int argc, char** argv) {
     window.height = line.height;
     window.title = AppDelegate::kViewTitle;
     // The host's part: sound pauses while the window is minimised or out of focus.
-    window.onEnterBackground = [app] {
-      controlSound(0);
+    SoundPause sound;
+    window.onEnterBackground = [app, &sound] {
+      sound.minimised = true;
+      sound.update();
       app->applicationDidEnterBackground();
     };
-    window.onEnterForeground = [app] {
+    window.onEnterForeground = [app, &sound] {
       app->applicationWillEnterForeground();
-      controlSound(1);
+      sound.minimised = false;
+      sound.update();
     };
-    window.onFocusLost = [] { controlSound(0); };
-    window.onFocusGained = [] { controlSound(1); };
+    window.onFocusLost = [&sound] {
+      sound.unfocused = true;
+      sound.update();
+    };
+    window.onFocusGained = [&sound] {
+      sound.unfocused = false;
+      sound.update();
+    };
     status = eng::runWindow(window, [app] {
       app->configureView();
       return app->createFirstScene();
