@@ -37,6 +37,44 @@ TEST_F(WindowTest, RunsTheFirstSceneUntilTheLoopIsEnded) {
   EXPECT_EQ(director().runningScene(), nullptr);  // everything released on the way out
 }
 
+// SDL events as the system sends them, queued for the window's next poll.
+void pushWindow(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  SDL_PushEvent(&e);
+}
+void pushKey(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+void pushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+// The window's close button; and a timer ending the loop should the events never come.
+void pushQuit(Scene& scene) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  scene.scheduleOnce([](float) { Director::shared().end(); }, 1.0f, "stuck");
+}
+std::string at(const Touch& t) {
+  return std::to_string(std::lround(t.location().x)) + "," + std::to_string(std::lround(t.location().y));
+}
+
 // What the window hands on, from SDL events as the system sends them: the app goes to the
 // background and back once per minimise (a maximised window restored does not bring it back), the
 // fullscreen keys stay out of the game (their releases too), Escape is the back key, and a click
@@ -47,27 +85,6 @@ TEST_F(WindowTest, HandsOnWindowKeyAndMouseEventsOnce) {
   WindowOptions options;
   options.onEnterBackground = [&] { log.push_back("background"); };
   options.onEnterForeground = [&] { log.push_back("foreground"); };
-  auto window = [](Uint8 event) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = event;
-    SDL_PushEvent(&e);
-  };
-  auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-  };
-  auto mouse = [](Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-  };
   const int rc = runWindow(options, [&] {
     auto s = Scene::create();  // built for the 960 x 540 window
     KeyboardListener k;
@@ -76,36 +93,66 @@ TEST_F(WindowTest, HandsOnWindowKeyAndMouseEventsOnce) {
     director().dispatcher().addKeyboardListener(std::move(k), *s);
     TouchListener t;
     t.onBegan = [&](const Touch& touch) {
-      log.push_back("touch " + std::to_string(std::lround(touch.location().x)) + "," +
-                    std::to_string(std::lround(touch.location().y)));
+      log.push_back("touch " + at(touch));
       return true;
     };
     director().dispatcher().addTouchListener(std::move(t), *s);
 
-    window(SDL_WINDOWEVENT_MAXIMIZED);
-    window(SDL_WINDOWEVENT_RESTORED);  // out of the maximised state: the app never left
-    window(SDL_WINDOWEVENT_MINIMIZED);
-    window(SDL_WINDOWEVENT_MINIMIZED);
-    window(SDL_WINDOWEVENT_RESTORED);
-    window(SDL_WINDOWEVENT_RESTORED);
-    key(SDL_KEYDOWN, SDLK_F11);
-    key(SDL_KEYUP, SDLK_F11);
-    key(SDL_KEYDOWN, SDLK_F11);
-    key(SDL_KEYUP, SDLK_F11);
-    key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
-    key(SDL_KEYUP, SDLK_RETURN);  // Alt let go first
-    key(SDL_KEYDOWN, SDLK_ESCAPE);
-    key(SDL_KEYUP, SDLK_ESCAPE);
-    mouse(SDL_MOUSEBUTTONDOWN, 480, 135);
-    mouse(SDL_MOUSEBUTTONUP, 480, 135);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;  // the window's close button
-    SDL_PushEvent(&quit);
-    s->scheduleOnce([](float) { Director::shared().end(); }, 1.0f, "stuck");  // the test never hangs
+    pushWindow(SDL_WINDOWEVENT_MAXIMIZED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);  // out of the maximised state: the app never left
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    pushKey(SDL_KEYUP, SDLK_F11);
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    pushKey(SDL_KEYUP, SDLK_F11);
+    pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    pushKey(SDL_KEYUP, SDLK_RETURN);  // Alt let go first
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 480, 135);
+    pushMouse(SDL_MOUSEBUTTONUP, 480, 135);
+    pushQuit(*s);
     return s;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_THAT(log, ::testing::ElementsAre("background", "foreground", "press 6", "release 6", "touch 480,405"));
+}
+
+// A drag that the window interrupts (its focus taken, or minimised) is cancelled, as a phone
+// cancels touches when the app is interrupted: the button's later release is no tap, and the next
+// press starts afresh.
+TEST_F(WindowTest, AnInterruptedDragIsCancelled) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const Uint8 interruption : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+    SCOPED_TRACE(static_cast<int>(interruption));
+    std::vector<std::string> log;
+    runWindow({}, [&] {
+      auto s = Scene::create();
+      TouchListener t;
+      t.onBegan = [&](const Touch& touch) {
+        log.push_back("began " + at(touch));
+        return true;
+      };
+      t.onMoved = [&](const Touch& touch) { log.push_back("moved " + at(touch)); };
+      t.onEnded = [&](const Touch& touch) { log.push_back("ended " + at(touch)); };
+      t.onCancelled = [&](const Touch&) { log.push_back("cancelled"); };
+      director().dispatcher().addTouchListener(std::move(t), *s);
+      pushMouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+      pushMouse(SDL_MOUSEMOTION, 120, 440);
+      pushWindow(interruption);
+      pushMouse(SDL_MOUSEMOTION, 140, 440);
+      pushMouse(SDL_MOUSEBUTTONUP, 140, 440);
+      pushMouse(SDL_MOUSEBUTTONDOWN, 200, 440);
+      pushMouse(SDL_MOUSEBUTTONUP, 200, 440);
+      pushQuit(*s);
+      return s;
+    });
+    EXPECT_THAT(log, ::testing::ElementsAre("began 100,100", "moved 120,100", "cancelled", "began 200,100",
+                                            "ended 200,100"));
+  }
 }
 
 }  // namespace

@@ -37,7 +37,17 @@ struct WindowState {
     const float sy = wh > 0 ? static_cast<float>(device->pixelHeight()) / static_cast<float>(wh) : 1;
     return Director::shared().screenToWorld({wx * sx, wy * sy});
   }
-  void updateFrameSize() const { Director::shared().setFrameSize(device->pixelWidth(), device->pixelHeight()); }
+  void updateFrameSize() const {
+    // Some systems report an empty drawable while the window is minimised: keep the last frame.
+    if (device->pixelWidth() > 0 && device->pixelHeight() > 0)
+      Director::shared().setFrameSize(device->pixelWidth(), device->pixelHeight());
+  }
+  // The window was interrupted (minimised, focus taken): a drag under way is cancelled, as a phone
+  // cancels touches when the app is interrupted; the button's later release is not a tap.
+  void interruptTouches() {
+    mouseDown = false;
+    Director::shared().dispatcher().cancelAllTouches();
+  }
   void toggleFullscreen() const {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -53,6 +63,7 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) w.updateFrameSize();
       if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !w.minimised) {
         w.minimised = true;
+        w.interruptTouches();
         if (options.onEnterBackground) options.onEnterBackground(); else d.stopAnimation();
       }
       // Restored also ends a maximised or fullscreen state: only a return from the minimised one
@@ -61,7 +72,10 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
         w.minimised = false;
         if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
       }
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options.onFocusLost) options.onFocusLost();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        w.interruptTouches();
+        if (options.onFocusLost) options.onFocusLost();
+      }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && options.onFocusGained) options.onFocusGained();
       break;
     // The mouse is touch 0; SDL's mouse events synthesised from touches are skipped (the finger
