@@ -1,6 +1,7 @@
 // The render queue, the texture cache and what reaches the screen.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/files.h"
@@ -133,6 +134,8 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
   files::writeFile(hugePath, huge);
   const std::string text = enginetest::tempDir() + "text.png";
   files::writeFile(text, std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
+  const std::string empty = enginetest::tempDir() + "empty.png";
+  files::writeFile(empty, std::vector<std::uint8_t>{});
 
   struct Case {
     std::string path;
@@ -143,7 +146,8 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
                                    {enginetest::tempDir() + "nowhere.png", false, "cannot read"},
                                    {truncated, false, "cannot decode"},
                                    {hugePath, false, "100000 x 4"},
-                                   {text, false, "cannot decode"}};
+                                   {text, false, "cannot decode"},
+                                   {empty, false, "cannot read"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     enginetest::LogCapture log;
@@ -160,9 +164,10 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
       EXPECT_THAT(log.lines[0], ::testing::HasSubstr(c.path));
     }
   }
-  // An empty sprite in the scene draws nothing and does not stop the others.
+  // An empty sprite in the scene, or one given no texture, draws nothing and does not stop the others.
   useRecorder();
   scene()->addChild(Sprite::create(enginetest::tempDir() + "nowhere.png"));
+  scene()->addChild(Sprite::createWithTexture(nullptr));
   scene()->addChild(Sprite::create(good));
   step();
   EXPECT_EQ(recorder.calls.size(), 1u);
@@ -200,6 +205,60 @@ TEST_F(RenderTest, PictureHeadersGiveTheirSizeWithoutDecoding) {
   EXPECT_EQ(h, 300);
   EXPECT_FALSE(readPictureSize(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF}, w, h));
   EXPECT_FALSE(readPictureSize(std::vector<std::uint8_t>{'G', 'I', 'F'}, w, h));
+}
+
+// Large turned pictures on big frames, drawn by the software renderer (the headless frame, and a
+// window without a graphics driver): every pixel of the frame shows the part of the picture that
+// lies under it, with no read outside the picture.
+TEST_F(RenderTest, LargeTurnedPicturesShowTheRightPartOfThePictureOnBigFrames) {
+  // 1024 x 512 px; red grows to the right, green downwards: a pixel's colour says where it came from.
+  auto colourAt = [](int x, int y) {
+    return Color4B{static_cast<std::uint8_t>(x / 4), static_cast<std::uint8_t>(y / 2), 0, 255};
+  };
+  const std::string path = writePng("gradient.png", 1024, 512, colourAt);
+  struct Frame {
+    int width, height;
+  };
+  for (const Frame f : {Frame{1280, 540}, Frame{1920, 1080}}) {
+    Headless frame({f.width, f.height});
+    director().replaceScene(Scene::create());  // built for this frame
+    step();
+    const Size view = director().visibleSize();
+    // The whole picture, and a part of it far from its origin (as a frame of a sheet).
+    for (const Rect part : {Rect{0, 0, 1024, 512}, Rect{400, 200, 600, 300}}) {
+      for (const float degrees : {10.0f, 45.0f, 90.0f, 180.0f, 270.0f, -30.0f}) {
+        for (const float scale : {1.0f, 3.0f, -3.0f}) {
+          SCOPED_TRACE(::testing::Message() << f.width << " x " << f.height << ", part at " << part.origin.x << ", "
+                                            << degrees << " degrees, scale " << scale);
+          auto* s = director().runningScene()->addChild(Sprite::create(path));
+          s->setTextureRect(part);
+          s->setPosition(view.width / 2, view.height / 2);
+          s->setScale(scale, std::abs(scale));
+          s->setRotation(degrees);
+          step();
+          int checked = 0;
+          for (int sy = 5; sy < f.height; sy += f.height / 15) {
+            for (int sx = 5; sx < f.width; sx += f.width / 21) {
+              // The picture's pixel under the frame's pixel centre (2 picture pixels per point, rows down).
+              const Vec2 centre{static_cast<float>(sx) + 0.5f, static_cast<float>(sy) + 0.5f};
+              const Vec2 local = s->convertToNodeSpace(director().screenToWorld(centre));
+              const float px = part.origin.x + local.x * 2, py = part.origin.y + (s->contentSize().height - local.y) * 2;
+              if (px < part.origin.x + 8 || py < part.origin.y + 8 || px > part.origin.x + part.size.width - 8 ||
+                  py > part.origin.y + part.size.height - 8)
+                continue;  // outside, or too near an edge
+              const Color4B want = colourAt(static_cast<int>(px), static_cast<int>(py));
+              const Color4B got = frame.pixel(sx, sy);
+              EXPECT_NEAR(got.r, want.r, 4) << "at " << sx << ", " << sy;
+              EXPECT_NEAR(got.g, want.g, 4) << "at " << sx << ", " << sy;
+              ++checked;
+            }
+          }
+          EXPECT_GT(checked, 10);  // the sampling met the picture
+          s->removeFromParent();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(RenderTest, TintOpacityAndMirroringReachThePixels) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <mutex>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/log.h"
@@ -132,6 +133,80 @@ std::span<const Vertex> SdlDevice::unrectify(std::span<const Vertex> v) {
   return scratch_;
 }
 
+// SDL's software triangle filler works in 32-bit integers: for each triangle it multiplies the third
+// vertex's texture coordinate (in texture pixels) by twice the triangle's area (in half pixels
+// squared). A large picture on a big frame overflows that product, and the filler then reads far
+// outside the texture. So each quad is split along the diagonal through its corner nearest the
+// texture's origin, that corner last in both triangles (for a whole picture the product is then
+// zero), other triangles are turned (keeping their winding) to put such a vertex last, and a
+// triangle that would still overflow is cut into four until it does not.
+void SdlDevice::fitFiller(std::span<const Vertex> v, std::span<const int> indices, int tw, int th) {
+  fillVertices_.assign(v.begin(), v.end());
+  fillIndices_.clear();
+  const float sw = static_cast<float>(tw), sh = static_cast<float>(th);
+  auto reach = [&](int i) {  // the largest texture coordinate of a vertex, in texture pixels
+    const Vec2 uv = fillVertices_[static_cast<std::size_t>(i)].uv;
+    return std::max(std::abs(uv.x) * sw, std::abs(uv.y) * sh);
+  };
+  auto tooLarge = [&](int a, int b, int c) {
+    const Vec2 p = fillVertices_[static_cast<std::size_t>(a)].position, q = fillVertices_[static_cast<std::size_t>(b)].position,
+               r = fillVertices_[static_cast<std::size_t>(c)].position;
+    const double area = std::abs(double(q.x - p.x) * double(r.y - p.y) - double(q.y - p.y) * double(r.x - p.x)) * 4.0;
+    return area * (double(reach(c)) + 2.0) >= double(1 << 30);  // half of the limit, for rounding
+  };
+  auto midpoint = [&](int a, int b) {
+    const Vertex& x = fillVertices_[static_cast<std::size_t>(a)];
+    const Vertex& y = fillVertices_[static_cast<std::size_t>(b)];
+    auto mix = [](std::uint8_t m, std::uint8_t n) { return static_cast<std::uint8_t>((m + n + 1) / 2); };
+    const Vertex mid{(x.position + y.position) * 0.5f, {mix(x.color.r, y.color.r), mix(x.color.g, y.color.g),
+                     mix(x.color.b, y.color.b), mix(x.color.a, y.color.a)}, (x.uv + y.uv) * 0.5f};
+    fillVertices_.push_back(mid);
+    return static_cast<int>(fillVertices_.size() - 1);
+  };
+  int separator = -1;  // a vertex that no real triangle uses
+  auto emit = [&](auto& self, int a, int b, int c, int depth) -> void {
+    // Turn (a b c) so that the vertex nearest the texture's origin is last.
+    if (reach(a) < reach(c) && reach(a) <= reach(b)) std::tie(a, b, c) = std::make_tuple(b, c, a);
+    else if (reach(b) < reach(c)) std::tie(a, b, c) = std::make_tuple(c, a, b);
+    if (depth < 8 && tooLarge(a, b, c)) {
+      const int ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+      self(self, a, ab, ca, depth + 1);
+      self(self, ab, b, bc, depth + 1);
+      self(self, ca, bc, c, depth + 1);
+      self(self, ab, bc, ca, depth + 1);
+      return;
+    }
+    fillIndices_.insert(fillIndices_.end(), {a, b, c});
+    // Two pieces in a row that make an upright rectangle would be drawn as a rectangle copy, which
+    // loses a quarter turn: a flat triangle between the pieces keeps them triangles.
+    if (depth > 0) {
+      if (separator < 0) {
+        fillVertices_.push_back(fillVertices_[static_cast<std::size_t>(a)]);
+        separator = static_cast<int>(fillVertices_.size() - 1);
+      }
+      fillIndices_.insert(fillIndices_.end(), {separator, separator, separator});
+    }
+  };
+  std::size_t i = 0;
+  while (i + 3 <= indices.size()) {
+    const int b = indices[i];
+    const bool quad = i + 6 <= indices.size() && indices[i + 1] == b + 1 && indices[i + 2] == b + 2 &&
+                      indices[i + 3] == b && indices[i + 4] == b + 2 && indices[i + 5] == b + 3;
+    if (quad) {
+      int k = 0;  // the corner nearest the origin
+      for (int c = 1; c < 4; ++c)
+        if (reach(b + c) < reach(b + k)) k = c;
+      const int c0 = b + k, c1 = b + (k + 1) % 4, c2 = b + (k + 2) % 4, c3 = b + (k + 3) % 4;
+      emit(emit, c1, c2, c0, 0);
+      emit(emit, c2, c3, c0, 0);
+      i += 6;
+    } else {
+      emit(emit, indices[i], indices[i + 1], indices[i + 2], 0);
+      i += 3;
+    }
+  }
+}
+
 SdlDevice::~SdlDevice() {
   liveDevices().erase(id_);
   SDL_DestroyRenderer(renderer_);
@@ -184,7 +259,13 @@ void SdlDevice::drawTriangles(const Texture* texture, std::span<const Vertex> ve
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
   }
   if (software_ && t && !indices.empty() && copyAsRects(renderer_, t, vertices, indices)) return;
-  if (software_ && t && !indices.empty()) vertices = unrectify(vertices);
+  if (software_ && t && !indices.empty()) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    fitFiller(unrectify(vertices), indices, tw, th);
+    vertices = fillVertices_;
+    indices = fillIndices_;
+  }
   SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()), static_cast<int>(vertices.size()),
                      indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
 }

@@ -38,9 +38,12 @@ class SdlDevice : public RenderDevice {
  private:
   SDL_Texture* upload(const Texture& texture);
   std::span<const Vertex> unrectify(std::span<const Vertex> quads);
+  void fitFiller(std::span<const Vertex> vertices, std::span<const int> indices, int textureWidth, int textureHeight);
   SDL_Renderer* renderer_;
   bool software_ = false;
   std::vector<Vertex> scratch_;
+  std::vector<Vertex> fillVertices_;  // what fitFiller hands to the software filler
+  std::vector<int> fillIndices_;
   std::uint64_t id_;
 };
 
