@@ -335,3 +335,32 @@ TEST_F(ArmatureTest, DisplaysDrawByZAtTheirPivotsAndFollowOpacity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet picture that is missing is an asset fault, not an unknown armature: the figure is still
+// made and moves (the screens keep their timing), draws nothing, and the picture is named once.
+TEST_F(ArmatureTest, MissingSheetGivesAFigureThatMovesAndDrawsNothing) {
+  eng::Headless headless;
+  write("squares.plist", kSquaresPlist);
+  write("squares.ExportJson", kSquares);
+  ASSERT_TRUE(eng::ArmatureDataManager::shared().addArmatureFile("gone.png", "squares.plist", "squares.ExportJson"));
+  EXPECT_EQ(linesWith("gone.png"), 1);
+  auto scene = eng::Scene::create();
+  scene->addChild(eng::LayerColor::create({255, 255, 255, 255}));
+  auto made = eng::Armature::create("squares");
+  ASSERT_NE(made, nullptr);
+  eng::Armature* figure = scene->addChild(std::move(made));
+  figure->setPosition(100, 100);
+  EXPECT_TRUE(figure->play("swap"));
+  eng::director().runWithScene(std::move(scene));
+  headless.step();
+  EXPECT_TRUE(figure->isPlaying());
+  for (auto [x, y] : {std::pair{110, 430}, std::pair{90, 430}, std::pair{100, 440}}) {
+    const eng::Color4B p = headless.pixel(x, y);
+    EXPECT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << x << "," << y;
+  }
+  EXPECT_EQ(linesWith("gone.png"), 1);
+}
+
+}  // namespace
