@@ -141,6 +141,7 @@ void Director::reset() {
   running_.reset();
   hasPending_ = false;
   inFrame_ = false;
+  visibleSize_ = fixedHeightView(frameSize_, kDesignHeight);  // no scene keeps an older view
   destroyReleased();
   scheduler_.clear();
   dispatcher_.clear();

@@ -132,4 +132,13 @@ TEST_F(LetterboxTest, AResizedFrameShowsTheRunningSceneCentredUntilTheNextScene)
   EXPECT_NEAR(topRight.y, 0, 1e-3f);
 }
 
+TEST_F(LetterboxTest, AResetLeavesNoOldViewBehind) {
+  int hits = 0;
+  director().runWithScene(screen(kRed, &hits));
+  Headless wide({1260, 540});
+  EXPECT_FLOAT_EQ(director().visibleSize().width, 960);  // the running scene's
+  director().reset();
+  EXPECT_FLOAT_EQ(director().visibleSize().width, 1260);
+}
+
 }  // namespace
