@@ -1,9 +1,13 @@
 # Runs the game binary headless on a script with --trace (screenshots land in WORK) and checks
-# that its first scene and effect lines match the expected file, line by line; each expected line
-# is a regular expression for the whole traced line. Lines after the last expected one are not
+# that its first scene and effect lines (or the kinds KINDS names, as "scene|effect|host") match
+# the expected file, line by line; each expected line is a regular expression for the whole
+# traced line. Lines after the last expected one are not
 # looked at, so what the next screen does is its own business.
 #   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... -DSTART=Class[:level] -DCLOCK=SECONDS
-#         -P check_events.cmake
+#         [-DKINDS=scene|effect|host] -P check_events.cmake
+if(NOT DEFINED KINDS)
+  set(KINDS "scene|effect")
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(
@@ -14,7 +18,7 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tinker-kitchen exited with ${status}:\n${output}")
 endif()
-file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (scene|effect) ")
+file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (${KINDS}) ")
 file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
 list(LENGTH expected count)
 list(LENGTH traced have)
