@@ -10,6 +10,11 @@ DesktopHost::DesktopHost(bool interactive, DesktopHostTexts texts)
   calls.reserve(16);
 }
 
+void DesktopHost::configure(const CommandLine& line) {
+  missing = line.hostMissing;
+  answers = {{"getOpenday", line.hostOpenday}, {"getPkgType", line.hostPkgType}, {"IsShowCommAgent", line.hostCommAgent}};
+}
+
 int DesktopHost::answer(const HostCall& call) {
   const std::string& method = call.method;
   calls.clear();

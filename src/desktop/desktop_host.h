@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "app/command_line.h"
 #include "core/host_bridge.h"
 
 struct DesktopHostTexts {
@@ -15,6 +16,8 @@ struct DesktopHostTexts {
 class DesktopHost : public RecordingHost {
  public:
   DesktopHost(bool interactive, DesktopHostTexts texts);
+  // Takes the methods to leave out and the answers of the "()I" questions from the command line.
+  void configure(const CommandLine& line);
 
  protected:
   int answer(const HostCall& call) override;

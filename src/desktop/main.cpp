@@ -100,9 +100,7 @@ int main(int argc, char** argv) {
   eng::setAudio(std::move(audio));
 
   DesktopHost host(!line.headless, builtInHostTexts());
-  host.missing = line.hostMissing;
-  host.answers = {{"getOpenday", line.hostOpenday}, {"getPkgType", line.hostPkgType},
-                  {"IsShowCommAgent", line.hostCommAgent}};
+  host.configure(line);
   HostBridge::setHost(&host);
 
   appInit(nullptr);
