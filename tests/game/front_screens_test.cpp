@@ -388,13 +388,15 @@ TEST_F(OrderTest, LeavingByHomeOrBackGoesHomeWithABackwardPageTurnAndKeepsTheRot
   struct Case {
     const char* name;
     bool byKey;
-    double at;  // seconds into the visit; the order would come at 6.8 s
+    double at;     // seconds into the visit; the order comes at 6.8 s, the way out at 13.93 s
+    bool ordered;  // the order was taken before leaving
   };
-  // At 6.5 s and 6.7 s the 0.8 s page turn still runs when the order would come: the old scene
-  // draws on, but its visit has stopped.
-  for (const Case c : {Case{"home button, seated", false, 5.5}, Case{"back key, seated", true, 5.5},
-                       Case{"home button, just before the order", false, 6.5},
-                       Case{"back key, just before the order", true, 6.7}}) {
+  // At 6.5 s, 6.7 s and 13.5 s the 0.8 s page turn still runs when the order or the way to the
+  // kitchen would come: the old scene draws on, but its visit has stopped.
+  for (const Case c : {Case{"home button, seated", false, 5.5, false}, Case{"back key, seated", true, 5.5, false},
+                       Case{"home button, just before the order", false, 6.5, false},
+                       Case{"back key, just before the order", true, 6.7, false},
+                       Case{"home button, just before the kitchen", false, 13.5, true}}) {
     SCOPED_TRACE(c.name);
     GameData::sharedGameData()->currentDish = 3;
     LevelLayer* counter = visit();
@@ -411,17 +413,17 @@ TEST_F(OrderTest, LeavingByHomeOrBackGoesHomeWithABackwardPageTurnAndKeepsTheRot
     EXPECT_EQ(withoutTimes(traced({"scene"})), (Lines{"scene HomeLayer transition=page-turn-backward"}));
     step(60);
     EXPECT_EQ(running()->name(), "HomeLayer");
-    EXPECT_EQ(GameData::sharedGameData()->currentDish, 3) << "no order was taken";
+    EXPECT_EQ(GameData::sharedGameData()->currentDish, c.ordered ? 4 : 3);
     for (const std::string& effect : effectsPlayed()) {
       EXPECT_FALSE(effect.starts_with("snd/dw/") || effect.starts_with("snd/caipu/")) << effect << " after leaving";
     }
-    EXPECT_EQ(host.callLog(), (Lines{"info(1)"}));
+    EXPECT_EQ(host.callLog(), (Lines{"info(1)"})) << "no ad for the kitchen after leaving";
     EXPECT_TRUE(pickedLevels.empty());
   }
   // The next visit goes on from there.
   visit();
   runTo(7.0);
-  EXPECT_EQ(GameData::sharedGameData()->currentDish, 4);
+  EXPECT_EQ(GameData::sharedGameData()->currentDish, 5);
 }
 
 TEST_F(OrderTest, TheBearOrdersWithAnyOfItsFourTalksAndEveryOtherCustomerWithTalkOne) {
