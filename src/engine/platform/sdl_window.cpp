@@ -67,8 +67,9 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
         if (options.onEnterBackground) options.onEnterBackground(); else d.stopAnimation();
       }
       // Restored also ends a maximised or fullscreen state: only a return from the minimised one
-      // brings the app back.
-      if (e.window.event == SDL_WINDOWEVENT_RESTORED && w.minimised) {
+      // brings the app back (as restored, or maximised again where it was maximised before).
+      if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+          w.minimised) {
         w.minimised = false;
         if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
       }
