@@ -19,6 +19,7 @@
 #include "engine/render.h"
 #include "engine/sprite.h"
 #include "fileio/scrambled_files.h"
+#include "fastest_times.h"
 
 namespace {
 
@@ -132,16 +133,6 @@ void BM_sprites(benchmark::State& state) {
 BENCHMARK(BM_figures);
 BENCHMARK(BM_sprites);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colours: the BENCH line starts its line
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +140,7 @@ int main(int argc, char** argv) {
   eng::files::setWritableDir((fs::temp_directory_path() / "tk-bench-armature-data").string());
   findAssets();
   eng::Headless headless({.width = 0, .height = 0, .rendering = false});  // textures need a device
-  RatioReporter reporter;
+  FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double figures = reporter.times["BM_figures"], sprites = reporter.times["BM_sprites"];
   std::printf("BENCH armature_vs_sprites_ratio %.3f target <=2\n", sprites > 0 ? figures / sprites : 0.0);

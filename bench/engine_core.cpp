@@ -23,6 +23,7 @@
 #include "engine/platform/sdl_device.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
+#include "fastest_times.h"
 
 namespace {
 
@@ -185,16 +186,6 @@ BENCHMARK(BM_moved_frame);
 BENCHMARK(BM_static_frame);
 BENCHMARK(BM_headless_advance);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colours: the BENCH line starts its line
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,7 +201,7 @@ int main(int argc, char** argv) {
   eng::director().stepFrame();
   const eng::RenderStats stats = eng::director().lastFrameStats();
 
-  RatioReporter reporter;
+  FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.times;
   const double submit = t["BM_hand_submit"] > 0 ? t["BM_engine_frame"] / t["BM_hand_submit"] : 0;

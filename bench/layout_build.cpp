@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "fastest_times.h"
 
 namespace {
 
@@ -88,23 +89,6 @@ BENCHMARK(BM_build_from_file)->Repetitions(7);
 BENCHMARK(BM_checked_parse)->Repetitions(7);
 BENCHMARK(BM_bare_parse)->Repetitions(7);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colours: the BENCH line starts its line
-
-  // The fastest repetition of each: the machine is shared, and other work only ever adds time.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (times.count(name) == 0 || t < times[name]) times[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 int countWidgets(const eng::Node& node) {
   int n = 1;
   for (const eng::Node* child : node.children()) n += countWidgets(*child);
@@ -135,7 +119,7 @@ int main(int argc, char** argv) {
   }
   const int widgets = countWidgets(*eng::loadLayout(kLayout));
   std::fprintf(stderr, "bench_layout_build: %d widgets\n", widgets);
-  RatioReporter reporter;
+  FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double build = reporter.times["BM_build_from_file"], bare = reporter.times["BM_bare_parse"];
   std::printf("BENCH layout_build_ratio %.3f target <=2\n", bare > 0 ? build / bare : 0.0);

@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "fastest_times.h"
 
 namespace {
 
@@ -64,23 +65,6 @@ void BM_bare_decode(benchmark::State& state) {
 BENCHMARK(BM_whole_load)->Repetitions(7);
 BENCHMARK(BM_bare_decode)->Repetitions(7);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colours: the BENCH line starts its line
-
-  // The fastest repetition of each: the machine is shared, and other work only ever adds time.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (times.count(name) == 0 || t < times[name]) times[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   eng::TextureCache::shared().remove(kName);
-  RatioReporter reporter;
+  FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double whole = reporter.times["BM_whole_load"], bare = reporter.times["BM_bare_decode"];
   std::printf("BENCH picture_load_ratio %.3f target <=1.15\n", bare > 0 ? whole / bare : 0.0);
