@@ -21,11 +21,17 @@ bool parseNumber(const std::string& text, T& value) {
   }
 }
 
+// The largest frame: an 8K screen. Each frame of a larger one costs seconds and gigabytes.
+constexpr int kMaxWidth = 7680;
+constexpr int kMaxHeight = 4320;
+// The clock's start: from 1970 to the end of the year 9999, so that the clock's sums stay in range.
+constexpr long long kMaxClockStart = 253402300799LL;
+
 bool parseSize(const std::string& text, int& width, int& height) {
   std::size_t x = text.find('x');
   if (x == std::string::npos) return false;
   return parseNumber(text.substr(0, x), width) && parseNumber(text.substr(x + 1), height) && width > 0 &&
-         height > 0 && width <= 16384 && height <= 16384;
+         height > 0 && width <= kMaxWidth && height <= kMaxHeight;
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       line.assetsDir = value;
     } else if (option == "--clock-start") {
       long long seconds = 0;
-      ok = parseNumber(value, seconds);
+      ok = parseNumber(value, seconds) && seconds >= 0 && seconds <= kMaxClockStart;
       line.clockStart = seconds;
     } else if (option == "--run-for") {
       double seconds = 0;

@@ -53,6 +53,11 @@ GameData* GameData::peek() { return instance_.load(std::memory_order_acquire); }
 
 void GameData::init() {
   eng::Settings& store = eng::Settings::shared();
+  if (store.has("isFirstTime") && !store.isBool("isFirstTime")) {
+    // A flag of the wrong type reads as a first start, which resets every value: the old file
+    // is kept beside, as a corrupt one is, before anything is written over it.
+    store.setAsideAndForget("holds an \"isFirstTime\" that is not true or false");
+  }
   isFirstTime = store.getBool("isFirstTime", true);
   eng::logInfo("GameData: isFirstTime=%d", isFirstTime ? 1 : 0);
   if (isFirstTime) {

@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "engine/clock.h"
@@ -27,7 +28,37 @@ std::unique_ptr<AudioEngine>& current() {
   return engine;
 }
 
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
 }  // namespace
+
+std::string soundFileProblem(std::span<const std::uint8_t> b) {
+  if (b.size() > kMaxSoundFileBytes) {
+    return "is " + std::to_string(b.size()) + " bytes, over the limit of " + std::to_string(kMaxSoundFileBytes);
+  }
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return {};
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::uint32_t length = le32(&b[at + 4]);
+    const std::size_t left = b.size() - at - 8;
+    if (length > left) {
+      return "declares a \"" + std::string(reinterpret_cast<const char*>(&b[at]), 4) + "\" chunk of " +
+             std::to_string(length) + " bytes, but only " + std::to_string(left) + " follow";
+    }
+    if (std::memcmp(&b[at], "fmt ", 4) == 0 && length >= 16) {
+      const unsigned channels = le16(&b[at + 10]);
+      const std::uint32_t rate = le32(&b[at + 12]);
+      const unsigned bits = le16(&b[at + 22]);
+      if (rate < 4000 || rate > 192000) return "declares a sample rate of " + std::to_string(rate) + " Hz";
+      if (channels < 1 || channels > 8) return "declares " + std::to_string(channels) + " channels";
+      if (bits > 64) return "declares " + std::to_string(bits) + " bits a sample";
+    }
+    at += 8 + length + (length & 1u);
+  }
+  return {};
+}
 
 AudioEngine& audio() { return *current(); }
 

@@ -1,6 +1,9 @@
 // The simple audio engine: one background track and one-shot or looping effects.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,16 @@ class AudioEngine {
   virtual void resumeAllEffects() = 0;  // safe from any thread
   virtual void preloadEffect(const std::string& path) = 0;
 };
+
+// The largest sound file the engine loads: an effect is decoded whole, so its file is bounded
+// before it is read.
+inline constexpr std::size_t kMaxSoundFileBytes = 16 * 1024 * 1024;
+
+// Why the bytes of a sound file are not loaded ("declares a sample rate of 1 Hz"), or empty when
+// they may be. Checks the size and, for a WAV file, what its header declares: a sample rate,
+// channel count and sample size within reason, and no chunk longer than the file holds, since
+// the decoder sizes its buffers from those.
+std::string soundFileProblem(std::span<const std::uint8_t> bytes);
 
 // The process's audio engine (a silent one until set). Set it at start-up, before any other
 // thread may call pause or resume.

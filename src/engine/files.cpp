@@ -89,7 +89,9 @@ bool exists(std::string_view name) { return !fullPath(name).empty(); }
 
 Bytes readPlainFile(const std::string& path) {
   if (path.empty()) return {};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe in the file's place fails the regular-file check below instead
+  // of holding the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -127,6 +129,14 @@ Bytes readFile(std::string_view name) {
   }
   if (path.empty()) return {};
   return readPlainFile(path);
+}
+
+std::uintmax_t fileSize(std::string_view name) {
+  const std::string path = fullPath(name);
+  if (path.empty()) return 0;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
 }
 
 void setReadHook(ReadHook hook) { state().hook = std::move(hook); }

@@ -25,6 +25,8 @@ bool exists(std::string_view name);
 
 // The whole file, read through the read hook when one is set; empty when it cannot be read.
 Bytes readFile(std::string_view name);
+// The size in bytes of the file a name resolves to (before any read hook), or 0 when there is none.
+std::uintmax_t fileSize(std::string_view name);
 // The whole file at a full path, never through the hook; empty when it cannot be read.
 Bytes readPlainFile(const std::string& path);
 

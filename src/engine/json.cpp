@@ -90,6 +90,11 @@ std::optional<nlohmann::json> parse(std::string_view text, std::string_view what
     logWarn("%s: not read, %zu bytes is more than the limit of %zu", name.c_str(), text.size(), maxBytes);
     return std::nullopt;
   }
+  // The parser stops at a NUL byte after a whole value, and would take what follows for the end.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    logWarn("%s: not JSON at byte %zu: a NUL byte", name.c_str(), nul);
+    return std::nullopt;
+  }
   const Scan scanned = scan(text, maxDepth);
   if (scanned.tooDeepAt != std::string_view::npos) {
     logWarn("%s: not read, nested deeper than %d at byte %zu", name.c_str(), maxDepth, scanned.tooDeepAt);

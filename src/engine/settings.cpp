@@ -31,20 +31,33 @@ void notify(std::string_view key, std::string_view text) {
 
 // Moves a file that cannot be read as settings out of the way, to "<name>.corrupt-<n>" with
 // the first free n, so that the next flush does not destroy what may still be recovered by hand.
-void setAside(const std::string& path) {
+// `what` says why ("is corrupt", "is a directory").
+void setAside(const std::string& path, const char* what) {
   std::error_code ec;
   for (int n = 1; n < 1000; ++n) {
     std::string aside = path + ".corrupt-" + std::to_string(n);
-    if (std::filesystem::exists(aside, ec)) continue;
+    if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) continue;
     std::filesystem::rename(path, aside, ec);
     if (ec) {
-      logError("settings: could not move the corrupt file %s aside: %s", path.c_str(), ec.message().c_str());
+      logError("settings: %s %s; could not move it aside: %s", path.c_str(), what, ec.message().c_str());
     } else {
-      logWarn("settings: %s is corrupt; moved it to %s and starting from defaults", path.c_str(), aside.c_str());
+      logWarn("settings: %s %s; moved it to %s and starting from defaults", path.c_str(), what, aside.c_str());
     }
     return;
   }
   logError("settings: too many corrupt copies beside %s; starting from defaults", path.c_str());
+}
+
+// What a path that is not a regular file is, for the log line.
+const char* kindOf(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory: return "is a directory, not a file";
+    case std::filesystem::file_type::fifo: return "is a pipe, not a file";
+    case std::filesystem::file_type::socket: return "is a socket, not a file";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character: return "is a device, not a file";
+    default: return "is not a regular file";
+  }
 }
 
 }  // namespace
@@ -64,21 +77,47 @@ Settings::Settings(std::string filePath) : path_(std::move(filePath)) { load(); 
 void Settings::load() {
   files::removeAtomicLeftovers(path_);
   std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return;  // first start: defaults
+  // Looked at before it is opened: a pipe or a device would block the open or the read, and a
+  // file far over the limit would be read whole first.
+  const std::filesystem::file_status status = std::filesystem::status(path_, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;  // first start: defaults
+  if (ec) {
+    unreadable_ = true;
+    logError("settings: could not look at %s (%s); playing on defaults and writing nothing", path_.c_str(),
+             ec.message().c_str());
+    return;
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    setAside(path_, kindOf(status.type()));
+    return;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+  if (!ec && size > kMaxFileBytes) {
+    setAside(path_, ("is " + std::to_string(size) + " bytes, over the limit of " + std::to_string(kMaxFileBytes)).c_str());
+    return;
+  }
   files::Bytes bytes = files::readPlainFile(path_);
-  std::uintmax_t size = std::filesystem::file_size(path_, ec);
-  if (bytes.empty() && !ec && size > 0) {
-    // Unreadable (permissions, I/O), not corrupt: leave it where it is.
-    logError("settings: could not read %s; starting from defaults", path_.c_str());
+  if (bytes.empty() && (ec || size > 0)) {
+    // Unreadable (permissions, I/O), not corrupt: keep it, and write nothing over it.
+    unreadable_ = true;
+    logError("settings: could not read %s; playing on defaults and writing nothing", path_.c_str());
     return;
   }
   std::optional<Values> parsed =
       parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!parsed) {
-    setAside(path_);
+    setAside(path_, "is corrupt");
     return;
   }
   values_ = std::move(*parsed);
+}
+
+void Settings::setAsideAndForget(const char* why) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path_, ec).type() != std::filesystem::file_type::not_found) {
+    setAside(path_, why);
+  }
+  values_.clear();
 }
 
 std::optional<Settings::Values> Settings::parse(std::string_view text) {
@@ -136,6 +175,11 @@ std::string Settings::getString(std::string_view key, std::string fallback) cons
 
 bool Settings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool Settings::isBool(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && std::holds_alternative<bool>(it->second);
+}
+
 void Settings::setBool(std::string_view key, bool value) {
   values_.insert_or_assign(std::string(key), value);
   notify(key, value ? "true" : "false");
@@ -152,6 +196,11 @@ void Settings::setString(std::string_view key, std::string_view value) {
 }
 
 bool Settings::flush() {
+  if (unreadable_) {
+    if (!refusedWrite_) logWarn("settings: not writing %s, which could not be read at start", path_.c_str());
+    refusedWrite_ = true;
+    return false;
+  }
   std::filesystem::path target(path_);
   if (target.has_parent_path()) {
     std::error_code ec;

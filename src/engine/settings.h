@@ -24,6 +24,7 @@ class Settings {
   int getInt(std::string_view key, int fallback = 0) const;
   std::string getString(std::string_view key, std::string fallback = {}) const;
   bool has(std::string_view key) const;
+  bool isBool(std::string_view key) const;
 
   void setBool(std::string_view key, bool value);
   void setInt(std::string_view key, int value);
@@ -33,6 +34,15 @@ class Settings {
   bool flush();
 
   const std::string& filePath() const { return path_; }
+
+  // True when the file exists but could not be read at start (permissions, I/O): the store then
+  // plays on defaults and flush writes nothing over the file.
+  bool unreadable() const { return unreadable_; }
+
+  // Moves the file aside as a corrupt one ("<name>.corrupt-<n>", logged with `why`) and forgets
+  // every value, so that the next flush starts a new file and the old values can still be
+  // recovered by hand.
+  void setAsideAndForget(const char* why);
 
   // Called after every set with the key and the value as text ("true", "12", "abc"):
   // the trace's "store key=value" lines.
@@ -54,6 +64,8 @@ class Settings {
 
   std::string path_;
   Values values_;
+  bool unreadable_ = false;
+  bool refusedWrite_ = false;
 };
 
 }  // namespace eng

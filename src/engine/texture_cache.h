@@ -17,7 +17,8 @@ class TextureCache {
   static TextureCache& shared();
 
   // The texture of a picture file, loaded on first use. Null, with one log line naming the file,
-  // when it cannot be read or decoded or declares more than maxPictureSide pixels on a side.
+  // when it cannot be read or decoded, is not a PNG or JPEG picture, or declares more than
+  // maxPictureSide pixels on a side.
   std::shared_ptr<Texture> addImage(std::string_view path);
   // The same for bytes already in memory, cached under key.
   std::shared_ptr<Texture> addImageData(std::string_view key, std::span<const std::uint8_t> bytes);
@@ -29,7 +30,7 @@ class TextureCache {
   void clear();
   std::size_t size() const;
 
-  static constexpr int maxPictureSide = 8192;
+  static constexpr int maxPictureSide = 4096;
 
  private:
   TextureCache();

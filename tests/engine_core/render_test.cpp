@@ -136,6 +136,19 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
   files::writeFile(text, std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
   const std::string empty = enginetest::tempDir() + "empty.png";
   files::writeFile(empty, std::vector<std::uint8_t>{});
+  // A little over the side limit, and formats the decoder would take whatever size they declare.
+  std::vector<std::uint8_t> wide = pngBytes;
+  wide[16] = 0, wide[17] = 0, wide[18] = 0x10, wide[19] = 0x01;  // 4097 px wide
+  const std::string widePath = enginetest::tempDir() + "wide.png";
+  files::writeFile(widePath, wide);
+  std::vector<std::uint8_t> bmp(54, 0);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[14] = 40, bmp[18] = 0x80, bmp[19] = 0x3E, bmp[22] = 0x80, bmp[23] = 0x3E;
+  bmp[26] = 1, bmp[28] = 24;  // 16000 x 16000, 24 bits
+  const std::string bmpPath = enginetest::tempDir() + "big.bmp";
+  files::writeFile(bmpPath, bmp);
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='20000'/>";
+  const std::string svgPath = enginetest::tempDir() + "big.svg";
+  files::writeFile(svgPath, {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()});
 
   struct Case {
     std::string path;
@@ -146,8 +159,11 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
                                    {enginetest::tempDir() + "nowhere.png", false, "cannot read"},
                                    {truncated, false, "cannot decode"},
                                    {hugePath, false, "100000 x 4"},
-                                   {text, false, "cannot decode"},
-                                   {empty, false, "cannot read"}};
+                                   {text, false, "not a PNG or JPEG"},
+                                   {empty, false, "cannot read"},
+                                   {widePath, false, "4097 x 4"},
+                                   {bmpPath, false, "not a PNG or JPEG"},
+                                   {svgPath, false, "not a PNG or JPEG"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     enginetest::LogCapture log;

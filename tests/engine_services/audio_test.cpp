@@ -129,6 +129,28 @@ TEST(RecordingAudio, ForwardsToItsInnerEngineAndTakesCallsFromOtherThreads) {
   EXPECT_TRUE(audio.isMusicPlaying());  // answered by the inner engine
 }
 
+// Sound files are bounded before the decoder sizes its buffers from what they declare.
+TEST(SoundFiles, WhatAWaveHeaderDeclaresIsCheckedBeforeLoading) {
+  const std::string good = wavFile(200);
+  auto with = [&](std::size_t at, std::uint32_t value, int bytes) {
+    std::string s = good;
+    for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return s;
+  };
+  auto problem = [](const std::string& s) {
+    return eng::soundFileProblem({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+  };
+  EXPECT_EQ(problem(good), "");
+  EXPECT_EQ(problem("ID3 an mp3 file"), "");
+  const std::pair<std::string, const char*> bad[] = {
+      {with(40, 0xFFFFFFF0u, 4), "\"data\" chunk of 4294967280 bytes"},  // 4 GB of samples
+      {with(24, 1, 4), "sample rate of 1 Hz"},
+      {with(22, 0, 2), "0 channels"},
+      {std::string(eng::kMaxSoundFileBytes + 1, '\0'), "over the limit"},
+  };
+  for (const auto& [bytes, said] : bad) EXPECT_NE(problem(bytes).find(said), std::string::npos) << problem(bytes);
+}
+
 class MixerAudio : public ::testing::Test {
  protected:
   MixerAudio() {

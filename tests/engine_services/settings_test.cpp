@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 
 #include "support.h"
@@ -124,6 +128,79 @@ TEST(Settings, ACorruptFileIsSetAsideAndReadingStartsFromDefaults) {
     ASSERT_TRUE(store.flush());
     EXPECT_TRUE(Settings(path).getBool("sound"));
   }
+}
+
+// What is not a settings file is looked at before it is opened or read: set aside with a line
+// saying what it is, never read whole, never waited on.
+TEST(Settings, WhatIsNotASettingsFileIsSetAsideWithoutBeingRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "is a directory"},
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is a pipe"},
+      {"a file over the limit",
+       [](const std::string& p) {
+         std::ofstream{p};
+         // Sparse: 3 GiB on paper, nothing on disk; a read of it would take the 3 GiB.
+         std::filesystem::resize_file(p, 3ull << 30);
+       },
+       "over the limit"},
+      {"valid JSON, then a NUL byte and more",
+       [](const std::string& p) { std::ofstream(p) << "{\"sound\": true}" << '\0' << "{\"sound\": false}"; },
+       "NUL byte"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    LogCapture log;
+    const std::string path = dir.file("settings.json");
+    c.make(path);
+    Settings store(path);
+    EXPECT_FALSE(store.has("sound")) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("settings.json.corrupt-1"))) << c.name;
+    EXPECT_EQ(log.count(c.said), 1) << c.name;
+    store.setBool("sound", true);
+    EXPECT_TRUE(store.flush()) << c.name;
+    EXPECT_TRUE(Settings(path).getBool("sound")) << c.name;
+  }
+}
+
+// Root reads every file, so as root the store is tried in a child that has given up root.
+TEST(Settings, AFileThatCannotBeReadIsKeptAndNeverWrittenOver) {
+  TempDir dir;
+  const std::string text = "{\"sound\": true, \"dlvl\": 3}";
+  const std::string path = dir.write("settings.json", text);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  auto tryIt = [&]() -> int {  // 0 when everything holds, else the number of the check that failed
+    LogCapture log;
+    Settings store(path);
+    if (!store.unreadable() || store.has("sound")) return 1;
+    if (log.count("could not read") != 1) return 2;
+    store.setBool("sound", false);
+    if (store.flush() || store.flush()) return 3;
+    if (log.count("not writing") != 1) return 4;
+    return 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(tryIt(), 0);
+  } else {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+      ::_exit(tryIt());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
+  }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(readText(path), text);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("settings.json.corrupt-1")));
 }
 
 TEST(Settings, AFileCutAtAnyByteGivesAllTheValuesOrNone) {

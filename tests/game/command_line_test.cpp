@@ -54,12 +54,24 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithAReason) {
       {"--size", "960"},      {"--size", "0x540"},     {"--size", "axb"},         {"--run-for", "-1"},
       {"--run-for", "soon"},  {"--clock-start", "1.5"}, {"--start", ":3"},        {"--start", "GameFry:x"},
       {"--host-openday", ""}, {"--trace"},              {"--frobnicate", "1"},    {"stray"},
+      // Bounded: an 8K frame at most, and a clock start from 1970 to the year 9999.
+      {"--size", "7681x540"}, {"--size", "960x4321"},   {"--clock-start", "-1"},
+      {"--clock-start", "9223372036854775807"},         {"--clock-start", "253402300800"},
   };
   for (const Args& args : bad) {
     std::string error;
     EXPECT_FALSE(parseCommandLine(args, &error)) << args[0];
     EXPECT_FALSE(error.empty()) << args[0];
   }
+}
+
+TEST(CommandLineTest, TheLargestSizeAndClockStartAreTaken) {
+  std::string error;
+  auto line = parseCommandLine({"--size", "7680x4320", "--clock-start", "253402300799"}, &error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->width, 7680);
+  EXPECT_EQ(line->height, 4320);
+  EXPECT_EQ(*line->clockStart, 253402300799LL);
 }
 
 TEST(ScriptTest, LinesBecomeStepsInTimeOrder) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +114,18 @@ TEST_F(GameDataTest, MissingKeysReadAsTheStoreDefaults) {
     EXPECT_EQ(data->getSound(), c.sound);
     EXPECT_FALSE(eng::Settings::shared().getBool("isFirstTime", true));
   }
+}
+
+TEST_F(GameDataTest, AWrongTypedFirstStartFlagKeepsTheOldFileBesideBeforeTheReset) {
+  freshProcess();
+  const std::string old = "{\"isFirstTime\": \"no\", \"highScore\": 120, \"backGroundMusic\": false}";
+  std::ofstream(dataDir / "settings.json") << old;
+  eng::Settings::resetShared();
+  GameData* data = GameData::sharedGameData();
+  EXPECT_TRUE(data->getBackGroundMusic()) << "a first start";
+  std::ifstream kept(dataDir / "settings.json.corrupt-1");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
+  EXPECT_FALSE(eng::Settings::shared().getBool("isFirstTime", true)) << "the new file is written";
 }
 
 TEST_F(GameDataTest, ResetPutsFirstStartValuesInMemoryOnly) {

@@ -51,11 +51,7 @@ class MixerAudio final : public AudioEngine {
       music_ = nullptr;
       musicPath_ = path;
       // The mixer streams from the bytes while the track plays, so they live beside it.
-      musicBytes_ = files::readFile(path);
-      if (musicBytes_.empty()) {
-        warnOnce(path, "could not read");
-        return;
-      }
+      if (!readSound(path, musicBytes_)) return;
       SDL_RWops* source = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
       music_ = Mix_LoadMUS_RW(source, 1);
       if (music_ == nullptr) {
@@ -142,11 +138,8 @@ class MixerAudio final : public AudioEngine {
   Mix_Chunk* chunkFor(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     if (failed_.count(path) != 0) return nullptr;
-    files::Bytes bytes = files::readFile(path);
-    if (bytes.empty()) {
-      warnOnce(path, "could not read");
-      return nullptr;
-    }
+    files::Bytes bytes;
+    if (!readSound(path, bytes)) return nullptr;
     // The chunk holds decoded samples, so the file's bytes can go once it is made.
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (chunk == nullptr) {
@@ -155,6 +148,27 @@ class MixerAudio final : public AudioEngine {
     }
     chunks_.emplace(path, chunk);
     return chunk;
+  }
+
+  // Reads a sound file whose size and header are within bounds; false (logged once) otherwise.
+  bool readSound(const std::string& path, files::Bytes& bytes) {
+    bytes.clear();
+    if (const std::uintmax_t size = files::fileSize(path); size > kMaxSoundFileBytes) {
+      warnOnce(path, ("the file is " + std::to_string(size) + " bytes, over the limit of " +
+                      std::to_string(kMaxSoundFileBytes)).c_str());
+      return false;
+    }
+    bytes = files::readFile(path);
+    if (bytes.empty()) {
+      warnOnce(path, "could not read");
+      return false;
+    }
+    if (const std::string problem = soundFileProblem(bytes); !problem.empty()) {
+      warnOnce(path, ("the file " + problem).c_str());
+      bytes.clear();
+      return false;
+    }
+    return true;
   }
 
   void warnOnce(const std::string& path, const char* why) {

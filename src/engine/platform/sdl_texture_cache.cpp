@@ -86,7 +86,13 @@ std::shared_ptr<Texture> TextureCache::addImageData(std::string_view key, std::s
   if (auto t = find(key)) return t;
   const auto name = static_cast<int>(key.size());
   int w = 0, h = 0;
-  if (readPictureSize(bytes, w, h) && (w > maxPictureSide || h > maxPictureSide || w <= 0 || h <= 0)) {
+  // The game's pictures are PNG and JPEG; any other format (which the decoder would take, whatever
+  // size it declares) is refused before decoding.
+  if (!readPictureSize(bytes, w, h)) {
+    logWarn("texture: picture \"%.*s\" is not a PNG or JPEG picture; not decoded", name, key.data());
+    return nullptr;
+  }
+  if (w > maxPictureSide || h > maxPictureSide || w <= 0 || h <= 0) {
     logWarn("texture: picture \"%.*s\" declares %d x %d pixels (at most %d a side); not decoded", name, key.data(), w, h,
             maxPictureSide);
     return nullptr;
