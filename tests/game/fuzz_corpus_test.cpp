@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <map>
 
-#include "../../fuzz/targets.h"
-#include "support.h"
+#include "../../fuzz/game_targets.h"
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ const std::map<std::string, Entry>& entries() {
       {"json", &fuzz_entry::json},
       {"layout", &fuzz_entry::layout},
       {"frames", &fuzz_entry::frameList},
+      {"command_line", &fuzz_entry::commandLine},
+      {"script", &fuzz_entry::script},
+      {"int_array", &fuzz_entry::intArray},
+      {"scrambled", &fuzz_entry::scrambled},
+      {"picture_size", &fuzz_entry::pictureSize},
+      {"armature", &fuzz_entry::armature},
   };
   return all;
 }
@@ -32,7 +39,7 @@ TEST(FuzzCorpus, PastCrashesAndSeedsRunCleanly) {
       std::error_code ec;
       for (const auto& file : std::filesystem::directory_iterator(root / kind / name, ec)) {
         if (!file.is_regular_file() || file.path().filename() == "README.md") continue;
-        testing_support::LogCapture quiet;
+        eng::setLogSink([](eng::LogLevel, std::string_view) {});  // readers log every refusal
         eng::files::Bytes bytes = eng::files::readPlainFile(file.path().string());
         SCOPED_TRACE(file.path().string());
         std::fprintf(stderr, "fuzz input %s\n", file.path().c_str());
@@ -41,6 +48,7 @@ TEST(FuzzCorpus, PastCrashesAndSeedsRunCleanly) {
       }
     }
   }
+  eng::setLogSink({});
   EXPECT_GT(seeds, 0);  // the corpus was found and read
 }
 
