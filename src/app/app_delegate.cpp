@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/screen_registry.h"
+#include "core/dish_table.h"
+#include "core/game_data.h"
 #include "engine/director.h"
 #include "engine/log.h"
 
@@ -40,8 +42,17 @@ std::unique_ptr<eng::Scene> AppDelegate::createFirstScene() {
     name = homeScreenName();
     entry = findScreen(name);
   }
-  traceSceneChange(name, firstLevel_, entry->takesLevel, {});
-  return entry->createScene(firstLevel_);
+  int level = firstLevel_;
+  if (entry->levelIsDish) {
+    // Started straight on a dish's screen: the dish is what the order counter would have chosen.
+    if (level < 0 || level >= kDishCount) {
+      eng::logError("--start %s:%d: level %d is no dish (0..7); taking dish 0", name.c_str(), level, level);
+      level = 0;
+    }
+    GameData::sharedGameData()->currentDish = level;
+  }
+  traceSceneChange(name, level, entry->takesLevel, {});
+  return entry->createScene(level);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

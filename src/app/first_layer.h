@@ -8,6 +8,9 @@
 
 class FirstLayer : public ScreenLayer {
  public:
+  // Behaves as the home screen.
+  static constexpr FrameSpec kFrame{.className = "FirstLayer", .layoutFile = "tinkerkitchen/first.json",
+                                    .home = HomeAction::ExitGame, .adAt = BuildAd::AfterBackKey, .adCode = 1002};
   static std::unique_ptr<eng::Scene> createScene();
   static std::unique_ptr<FirstLayer> create();
 

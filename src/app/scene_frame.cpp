@@ -1,11 +1,9 @@
 #include "app/scene_frame.h"
 
-#include <cstdlib>
-
 #include "app/screen_registry.h"
 #include "core/game_data.h"
+#include "core/random.h"
 #include "core/sound_manager.h"
-#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/layout.h"
 #include "engine/log.h"
@@ -16,41 +14,10 @@ constexpr const char* kMusicOn = "comm/musicOn.vexth";
 constexpr const char* kMusicOff = "comm/musicOff.vexth";
 constexpr const char* kBackgroundMusic = "snd/bg.mp3";
 
-// One row per screen: only what differs.
-const FrameSpec kFrameTable[] = {
-    {.className = "HomeLayer", .layoutFile = "tinkerkitchen/tinker _bt.json", .home = HomeAction::ExitGame,
-     .adAt = BuildAd::AfterBackKey, .adCode = 1002},
-    {.className = "LevelLayer", .layoutFile = "tinkerkitchen/tinker _order.json",
-     .home = HomeAction::AdThenHomePageTurn, .playsMusic = false, .adAt = BuildAd::BeforeFrame, .adCode = 1002},
-    {.className = "GameSelect", .layoutFile = "tinkerkitchen/tinker _choose.json", .touch = TouchInput::Registered},
-    {.className = "GameShowCailiao", .layoutFile = "tinkerkitchen/tinker _cutready.json", .panelTag = 641},
-    {.className = "GameCut1", .layoutFile = "tinkerkitchen/tinker _cut1.json", .touch = TouchInput::BuiltOnly},
-    {.className = "GameCutBC", .layoutFile = "tinkerkitchen/tinker _cut2.json", .touch = TouchInput::BuiltOnly},
-    {.className = "GameCutXHS", .layoutFile = "tinkerkitchen/tinker _cut3.json", .touch = TouchInput::BuiltOnly},
-    {.className = "GameCutEgg", .layoutFile = "tinkerkitchen/tinker _cutegg.json", .panelTag = 631,
-     .touch = TouchInput::Registered},
-    {.className = "GameCutLaver", .layoutFile = "tinkerkitchen/tinker _cutlaver.json", .touch = TouchInput::Registered},
-    {.className = "GameFry", .layoutFile = "tinkerkitchen/tinker _fry.json", .touch = TouchInput::Registered},
-    {.className = "GameSoap", .layoutFile = "tinkerkitchen/tinker _soup.json", .touch = TouchInput::Registered},
-    {.className = "UICustomEat", .layoutFile = "tinkerkitchen/tinker _eat.json",
-     .home = HomeAction::AdThenOrderTileFade, .playsMusic = false},
-    // The first screen until the home screen exists: behaves as the home screen.
-    {.className = "FirstLayer", .layoutFile = "tinkerkitchen/first.json", .home = HomeAction::ExitGame,
-     .adAt = BuildAd::AfterBackKey, .adCode = 1002},
-};
-
 }  // namespace
 
-const FrameSpec& frameSpec(std::string_view className) {
-  for (const FrameSpec& row : kFrameTable) {
-    if (className == row.className) return row;
-  }
-  ENG_ASSERT(false, "a screen without a row in the frame table");
-  return kFrameTable[0];
-}
-
-void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
-  frame_ = &frameSpec(className);
+void ScreenLayer::initFrame(const FrameSpec& frameRow, int levelNumber) {
+  frame_ = &frameRow;
   const FrameSpec& frame = *frame_;
   GameData* data = GameData::sharedGameData();
   SoundManager* sound = SoundManager::sharedSoundManager();
@@ -67,12 +34,10 @@ void ScreenLayer::initFrame(std::string_view className, int levelNumber) {
     touchListener.onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
     touchListener.onMoved = [this](const eng::Touch& t) { onTouchMoved(t); };
     touchListener.onEnded = [this](const eng::Touch& t) { onTouchEnded(t); };
-    // A cancelled touch (scene change, background) ends like a lifted finger: what was dragged
-    // goes back.
-    touchListener.onCancelled = [this](const eng::Touch& t) { onTouchEnded(t); };
+    touchListener.onCancelled = [this](const eng::Touch& t) { onTouchCancelled(t); };
     touchListener.swallowTouches = true;
   }
-  std::srand(static_cast<unsigned>(eng::clock::currentTimeSeconds()));
+  seedRandomFromClock();
   visibleSize = director.visibleSize();
   frameSize = director.frameSize();
   visibleOrigin = director.visibleOrigin();

@@ -1,10 +1,13 @@
 // The frame every screen shares: its layout loaded, added and centred, the home (or exit) and
 // music buttons in the top corners above everything, the shared button callback, the music
-// picture refresh, and the back key. What differs between screens is one row of data in the
-// frame table (scene_frame.cpp); a screen derives from ScreenLayer, calls initFrame with its
-// class name, then builds its own content.
+// picture refresh, and the back key. What differs between screens is one FrameSpec that each
+// screen class carries itself (`static constexpr FrameSpec kFrame{...}`); a screen derives from
+// ScreenLayer, calls initFrame(kFrame, level), then builds its own content. The table of screens
+// (screen_table.cpp) lists the classes and reads their kFrame, so a class name is written once.
+// How to write a screen: docs/screens.md.
 #pragma once
-#include <string_view>
+#include <memory>
+#include <utility>
 
 #include "engine/input.h"
 #include "engine/layer.h"
@@ -32,6 +35,8 @@ enum class TouchInput { None, Registered, BuiltOnly };
 // screen right after registering its back key).
 enum class BuildAd { None, BeforeFrame, AfterBackKey };
 
+// A screen's own description: its class name (as traced and as --start takes it), its layout and
+// what its frame does.
 struct FrameSpec {
   const char* className;
   const char* layoutFile;
@@ -41,10 +46,20 @@ struct FrameSpec {
   TouchInput touch = TouchInput::None;
   BuildAd adAt = BuildAd::None;
   int adCode = 0;
+  // The level number is a dish (0..7): `--start Class:N` sets GameData::currentDish to N, as the
+  // road through the order counter would have (the kitchen screens and the meal). Mini-games take
+  // an ingredient id instead and leave it alone.
+  bool levelIsDish = false;
 };
 
-// The frame row of a screen class; ENG_ASSERTs on an unknown class (a programmer error).
-const FrameSpec& frameSpec(std::string_view className);
+// A new scene holding a new L::create(args...): the body of a screen's createScene. The scene
+// comes first, so the layer reads the view of the scene it is built for.
+template <class L, class... Args>
+std::unique_ptr<eng::Scene> sceneOf(Args&&... args) {
+  auto scene = eng::Scene::create();
+  if (auto layer = L::create(std::forward<Args>(args)...)) scene->addChild(std::move(layer));
+  return scene;
+}
 
 class ScreenLayer : public eng::Layer {
  public:
@@ -53,7 +68,7 @@ class ScreenLayer : public eng::Layer {
   // seeded from the clock, the view read, the layout loaded, added and centred, the music
   // stopped, the content panel found (and the touch listener registered with it), the two
   // buttons made, ShowBtnMusic.
-  void initFrame(std::string_view className, int level = 0);
+  void initFrame(const FrameSpec& frame, int level = 0);
 
   // The touch handler of the frame's buttons: acts on Ended only; 102 toggles music, 103 does
   // the row's home action. Screens with buttons of their own override it and call this one
@@ -66,10 +81,13 @@ class ScreenLayer : public eng::Layer {
   // What the home button and the back key do for this screen.
   void goHome();
 
-  // The screen's three touch handlers (for rows with a touch listener).
+  // The screen's touch handlers (for rows with a touch listener). A cancelled touch (focus lost,
+  // minimised, scene change) is never a lift: it reaches onTouchCancelled, which drops, pours,
+  // cracks and cuts nothing (a Carry's cancel sends its object home, see app/carry.h).
   virtual bool onTouchBegan(const eng::Touch&) { return false; }
   virtual void onTouchMoved(const eng::Touch&) {}
   virtual void onTouchEnded(const eng::Touch&) {}
+  virtual void onTouchCancelled(const eng::Touch&) {}
 
   const FrameSpec& frame() const { return *frame_; }
 

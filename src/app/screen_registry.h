@@ -1,6 +1,7 @@
 // Every screen by class name, with its scene factory: the --start option opens one by name, and
 // screens hand over to each other through openScreen so that each scene change is traced.
-// The table itself is src/app/screen_table.cpp: a screen adds its one line there.
+// The table itself is src/app/screen_table.cpp: a screen adds its one line there,
+// `screenOf<GameFry>()`, which reads the class's own description (kFrame) and factory.
 #pragma once
 #include <functional>
 #include <memory>
@@ -14,7 +15,29 @@ struct ScreenEntry {
   const char* className;  // "GameSelect"
   bool takesLevel;        // createScene(level) rather than createScene()
   std::function<std::unique_ptr<eng::Scene>(int level)> createScene;
+  bool levelIsDish = false;  // FrameSpec::levelIsDish
 };
+
+// The entry of a screen class: its name and flags from its FrameSpec kFrame (or, for a screen
+// without the frame, its kClassName), its factory createScene(int) or createScene().
+template <class S>
+ScreenEntry screenOf() {
+  ScreenEntry entry{};
+  if constexpr (requires { S::kFrame; }) {
+    entry.className = S::kFrame.className;
+    entry.levelIsDish = S::kFrame.levelIsDish;
+  } else {
+    entry.className = S::kClassName;
+  }
+  if constexpr (requires { S::createScene(0); }) {
+    entry.takesLevel = true;
+    entry.createScene = [](int level) { return S::createScene(level); };
+  } else {
+    entry.takesLevel = false;
+    entry.createScene = [](int) { return S::createScene(); };
+  }
+  return entry;
+}
 
 // The table (screen_table.cpp).
 std::span<const ScreenEntry> screenTable();

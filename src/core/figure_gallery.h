@@ -8,6 +8,7 @@
 
 class FigureGallery : public eng::Layer {
  public:
+  static constexpr const char* kClassName = "FigureGallery";  // it has no frame
   static std::unique_ptr<eng::Scene> createScene();
   static std::unique_ptr<FigureGallery> create();
 

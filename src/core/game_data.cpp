@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/asset_path.h"
 #include "core/host_bridge.h"
 #include "core/snow_fall.h"
 #include "core/sound_manager.h"
@@ -210,7 +211,5 @@ void GameData::showSnowParticle(eng::Node* layer, const char* texturePath) {
 }
 
 void GameData::PlayFanyici(int first, int second, float /*ignored*/) {
-  char path[64];
-  std::snprintf(path, sizeof path, "snd/ci/%i-%i.mp3", first, second);
-  SoundManager::sharedSoundManager()->playEffectSound(path);
+  SoundManager::sharedSoundManager()->playEffectSound(assetPath("snd/ci/%i-%i.mp3", first, second).c_str());
 }

@@ -1,7 +1,6 @@
 // GameData's part for the figures: registering the animation files and the fireworks.
-#include <cstdio>
-
 #include "core/armature_model.h"
+#include "core/asset_path.h"
 #include "core/game_data.h"
 #include "engine/armature.h"
 #include "engine/log.h"
@@ -12,20 +11,16 @@ void GameData::initArmat(int kind) {
   armatLoaded[kind] = 1;
   const char* name = kArmatKinds[kind].name;
   for (int file = 0; file < kArmatKinds[kind].fileCount; ++file) {
-    char picture[200], frames[200], description[200];
-    std::snprintf(picture, sizeof picture, "picTinker/ani/%s/%s%i.vexth", name, name, file);
-    std::snprintf(frames, sizeof frames, "picTinker/ani/%s/%s%i.plist", name, name, file);
-    std::snprintf(description, sizeof description, "picTinker/ani/%s/%s.ExportJson", name, name);
-    eng::ArmatureDataManager::shared().addArmatureFile(picture, frames, description);
+    eng::ArmatureDataManager::shared().addArmatureFile(assetPath("picTinker/ani/%s/%s%i.vexth", name, name, file),
+                                                       assetPath("picTinker/ani/%s/%s%i.plist", name, name, file),
+                                                       assetPath("picTinker/ani/%s/%s.ExportJson", name, name));
   }
 }
 
 void GameData::initArmat(const char* name) {
-  char picture[200], frames[200], description[200];
-  std::snprintf(picture, sizeof picture, "picTinker/ani/%s/%s0.vexth", name, name);
-  std::snprintf(frames, sizeof frames, "picTinker/ani/%s/%s0.plist", name, name);
-  std::snprintf(description, sizeof description, "picTinker/ani/%s/%s.ExportJson", name, name);
-  eng::ArmatureDataManager::shared().addArmatureFile(picture, frames, description);
+  eng::ArmatureDataManager::shared().addArmatureFile(assetPath("picTinker/ani/%s/%s0.vexth", name, name),
+                                                     assetPath("picTinker/ani/%s/%s0.plist", name, name),
+                                                     assetPath("picTinker/ani/%s/%s.ExportJson", name, name));
 }
 
 void GameData::shaoLihua(eng::Node* node, eng::Size size) {

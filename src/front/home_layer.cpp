@@ -1,19 +1,14 @@
 #include "front/home_layer.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/screen_registry.h"
+#include "core/asset_path.h"
 #include "core/game_data.h"
+#include "core/random.h"
 #include "core/sound_manager.h"
 #include "engine/layout.h"
 #include "engine/transition.h"
 
-std::unique_ptr<eng::Scene> HomeLayer::createScene() {
-  auto scene = eng::Scene::create();
-  scene->addChild(create());
-  return scene;
-}
+std::unique_ptr<eng::Scene> HomeLayer::createScene() { return sceneOf<HomeLayer>(); }
 
 std::unique_ptr<HomeLayer> HomeLayer::create() {
   auto layer = std::make_unique<HomeLayer>();
@@ -24,7 +19,7 @@ std::unique_ptr<HomeLayer> HomeLayer::create() {
 void HomeLayer::init() {
   // The frame: effects stopped, back key, ad 1002, layout centred, music restarted (when on),
   // the exit and music buttons.
-  initFrame("HomeLayer");
+  initFrame(kFrame);
 
   if (auto* start = eng::getChildWidget<eng::Button>(panel, kStartTag)) {
     start->addTouchEventListener([this](eng::Widget* sender, eng::TouchEventType type) { menuCloseCallback(sender, type); });
@@ -33,9 +28,7 @@ void HomeLayer::init() {
 
   SoundManager* sound = SoundManager::sharedSoundManager();
   sound->stopAllEffectSound();
-  char voice[32];
-  std::snprintf(voice, sizeof voice, "snd/wel/w%i.wav", std::abs(std::rand()) % 2);
-  sound->playEffectSound(voice);
+  sound->playEffectSound(assetPath("snd/wel/w%i.wav", randomBelow(2)).c_str());
 }
 
 void HomeLayer::menuCloseCallback(eng::Widget* sender, eng::TouchEventType type) {

@@ -12,6 +12,8 @@
 
 class HomeLayer : public ScreenLayer {
  public:
+  static constexpr FrameSpec kFrame{.className = "HomeLayer", .layoutFile = "tinkerkitchen/tinker _bt.json",
+                                    .home = HomeAction::ExitGame, .adAt = BuildAd::AfterBackKey, .adCode = 1002};
   static constexpr int kStartTag = 252;
 
   // A new scene holding a new home layer (the promotion pop-ups join it once they exist).

@@ -1,14 +1,14 @@
 #include "front/level_layer.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/screen_registry.h"
+#include "core/asset_path.h"
+#include "core/dish_table.h"
 #include "core/game_data.h"
+#include "core/random.h"
 #include "core/sound_manager.h"
 #include "engine/action.h"
-#include "engine/clock.h"
 #include "engine/layout.h"
 #include "engine/log.h"
 #include "engine/transition.h"
@@ -28,16 +28,6 @@ constexpr float kTinkerScale = 0.5f;
 constexpr float kFarScale = 0.425f;   // the customer outside, far from us
 constexpr float kNearScale = 0.85f;   // at the counter, twice as big
 constexpr float kSeatOffsetX = 40;    // the customer sits this far right of the stool's place
-constexpr int kDishCount = 8;
-
-// |rand()| mod n, the game's way of choosing among n.
-int randomBelow(int n) { return std::abs(std::rand()) % n; }
-
-std::string formatted(const char* format, int value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 void playEffect(const std::string& path) { SoundManager::sharedSoundManager()->playEffectSound(path.c_str()); }
 
@@ -45,9 +35,7 @@ void play(ArmatureModel* figure, const std::string& movement) {
   if (figure != nullptr) figure->stopAndPlay(movement.c_str());
 }
 
-std::string randomTalk() { return formatted("talk%i", randomBelow(3) + 1); }
-
-void seedFromClock() { std::srand(static_cast<unsigned>(eng::clock::currentTimeSeconds())); }
+std::string randomTalk() { return "talk" + std::to_string(randomBelow(3) + 1); }
 
 }  // namespace
 
@@ -55,11 +43,7 @@ const LevelLayer::Customer LevelLayer::kCustomers[kCustomerCount] = {
     {ArmatEYu, 1}, {ArmatBear, 4}, {ArmatGiraffa, 1}, {ArmatRabit, 1}, {ArmatMonkey, 1},
 };
 
-std::unique_ptr<eng::Scene> LevelLayer::createScene() {
-  auto scene = eng::Scene::create();
-  scene->addChild(create());
-  return scene;
-}
+std::unique_ptr<eng::Scene> LevelLayer::createScene() { return sceneOf<LevelLayer>(); }
 
 std::unique_ptr<LevelLayer> LevelLayer::create() {
   auto layer = std::make_unique<LevelLayer>();
@@ -70,7 +54,7 @@ std::unique_ptr<LevelLayer> LevelLayer::create() {
 void LevelLayer::init() {
   // The frame: ad 1002 first, effects stopped, back key, layout centred, music stopped, the home
   // and music buttons (the music picture only: no music plays here).
-  initFrame("LevelLayer");
+  initFrame(kFrame);
   GameData* data = GameData::sharedGameData();
   SoundManager* sound = SoundManager::sharedSoundManager();
 
@@ -90,7 +74,7 @@ void LevelLayer::init() {
   if (seat != nullptr) seat->setLocalZOrder(3);
   if (counterFront != nullptr) counterFront->setLocalZOrder(5);
   if (eng::Widget* piece = eng::findWidget(root, kRoomPieceTag)) piece->setLocalZOrder(2);
-  seedFromClock();
+  seedRandomFromClock();
 
   // The tinker, at its place.
   eng::Vec2 tinkerAt;
@@ -134,7 +118,7 @@ void LevelLayer::init() {
   bubble->setVisible(false);
   talkBox = guestNode->addChild(std::move(bubble));
   dish = 0;
-  auto picture = eng::Sprite::create(formatted("picTinker/caipu/%i.vexth", dish));
+  auto picture = eng::Sprite::create(assetPath("picTinker/caipu/%i.vexth", dish));
   const eng::Size boxSize = talkBox->contentSize();
   picture->setPosition(boxSize.width / 2, boxSize.height / 2);
   dishPicture = talkBox->addChild(std::move(picture));
@@ -151,14 +135,14 @@ void LevelLayer::init() {
   sound->playEffectSound("snd/eft/walk.mp3");
 
   // The tinker's greeting.
-  seedFromClock();
+  seedRandomFromClock();
   sound->stopAllEffectSound();
   tinkerSays("snd/order/o%i.wav");
 }
 
 void LevelLayer::tinkerSays(const char* voiceFormat) {
   play(tinker, randomTalk());
-  playEffect(formatted(voiceFormat, randomBelow(2)));
+  playEffect(assetPath(voiceFormat, randomBelow(2)));
   scheduleOnce([this](float t) { goIdle(t); }, 2.0f, "goIdle");
 }
 
@@ -196,15 +180,15 @@ void LevelLayer::sayEat() {
   dish = next % kDishCount;
   data->currentDish = dish;
   data->Doflush();
-  play(guest, formatted("talk%i", randomBelow(kCustomers[customer].talkCount) + 1));
-  playEffect(formatted("snd/dw/want%i.wav", randomBelow(2) + 1));
+  play(guest, "talk" + std::to_string(randomBelow(kCustomers[customer].talkCount) + 1));
+  playEffect(assetPath("snd/dw/want%i.wav", randomBelow(2) + 1));
   scheduleOnce([this](float t) { sayEatII(t); }, 1.8f, "sayEatII");
 }
 
 void LevelLayer::sayEatII(float) {
   talkBox->setVisible(true);
-  dishPicture->setTexture(formatted("picTinker/caipu/%i.vexth", dish));
-  playEffect(formatted("snd/caipu/%i.wav", dish));
+  dishPicture->setTexture(assetPath("picTinker/caipu/%i.vexth", dish));
+  playEffect(assetPath("snd/caipu/%i.wav", dish));
 }
 
 void LevelLayer::sayGo() {

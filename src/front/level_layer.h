@@ -22,6 +22,9 @@
 
 class LevelLayer : public ScreenLayer {
  public:
+  static constexpr FrameSpec kFrame{.className = "LevelLayer", .layoutFile = "tinkerkitchen/tinker _order.json",
+                                    .home = HomeAction::AdThenHomePageTurn, .playsMusic = false,
+                                    .adAt = BuildAd::BeforeFrame, .adCode = 1002};
   static constexpr int kCustomerCount = 5;
 
   // One row of the customer table.

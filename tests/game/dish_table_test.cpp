@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/game_data.h"
-#include "kitchen/prep/dish_table.h"
+#include "core/dish_table.h"
 
 namespace {
 

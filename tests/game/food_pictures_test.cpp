@@ -11,7 +11,7 @@
 #include "core/game_data.h"
 #include "engine/files.h"
 #include "fileio/scrambled_files.h"
-#include "kitchen/prep/dish_table.h"
+#include "core/dish_table.h"
 
 namespace {
 

@@ -2,23 +2,14 @@
 // the engine clock, and what happened read from the scene, the sound log and the trace.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/screen_registry.h"
-#include "app/trace.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/platform.h"
+#include "core/dish_table.h"
 #include "engine/sprite.h"
-#include "fileio/scrambled_files.h"
-#include "game_env.h"
-#include "kitchen/prep/dish_table.h"
 #include "kitchen/prep/game_select.h"
+#include "screen_env.h"
 
 namespace {
 
@@ -26,48 +17,21 @@ using eng::Vec2;
 using Lines = std::vector<std::string>;
 
 constexpr int kPanelTag = 249;
-constexpr float kFrame = 1.0f / 60;
 
-// A screen the picking screen leads to, standing in for the real one.
-std::unique_ptr<eng::Scene> standIn(const char* name) {
-  auto scene = eng::Scene::create();
-  scene->setName(name);
-  return scene;
-}
-
-class PickingTest : public GameEnv {
+class PickingTest : public ScreenEnv {
  protected:
   void SetUp() override {
-    GameEnv::SetUp();
-    // The shelf is read from its pictures: without a built asset tree there is nothing to see.
-    if (!std::filesystem::exists(std::filesystem::path(TK_TEST_ASSET_ROOT) / "tinkerkitchen/tinker _choose.json")) {
-      GTEST_SKIP() << "no built asset tree under " << TK_TEST_ASSET_ROOT;
-    }
-    eng::director().reset();
-    headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{.rendering = false});
-    eng::files::setAssetRoot(TK_TEST_ASSET_ROOT);
-    installScrambledReadHook();
-    addScreen({"HomeLayer", false, [](int) { return standIn("HomeLayer"); }});
-    tracePath = dataDir / "trace.txt";
-    trace::open(tracePath.string());
-  }
-  void TearDown() override {
-    trace::close();
-    removeScreen("HomeLayer");
-    removeScreen("GameShowCailiao");
-    eng::director().reset();
-    headless.reset();
-    GameEnv::TearDown();
+    ScreenEnv::SetUp();
+    if (IsSkipped()) return;
+    standIn("HomeLayer");
   }
 
-  // Opens the picking screen for a level, with the clock's seconds fixed (so the shelf repeats).
+  // Opens the picking screen for a level, with the clock's seconds fixed (so the shelf repeats);
+  // the trace starts after it.
   void open(int level, long long seconds = 1000, int frameWidth = 960) {
-    eng::director().reset();
-    eng::director().setFrameSize(frameWidth, 540);
-    eng::clock::setStartSeconds(seconds);
-    eng::director().runWithScene(GameSelect::createScene(level));
+    ScreenEnv::open("GameSelect", level, seconds, frameWidth);
     wanted.assign(dishIngredients[level], dishIngredients[level] + dishIngredientCount[level]);
-    step();
+    clearTrace();
   }
 
   eng::Node* panel() const { return eng::director().runningScene()->findByTag(kPanelTag); }
@@ -103,63 +67,8 @@ class PickingTest : public GameEnv {
     return -1;
   }
 
-  // Where a node of the panel stands on the screen.
-  Vec2 onScreen(const eng::Node* node) const { return panel()->convertToWorldSpace(node->position()); }
   Vec2 positionOf(int cellIndex) const { return cell(cellIndex)->position(); }
 
-  static void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) eng::director().stepFrame();
-  }
-  static void advance(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
-  static void stepUntil(long long frame) {
-    while (eng::director().frameCount() < frame) step();
-  }
-
-  // A finger going down, moving over a few frames, and lifting.
-  static void press(Vec2 at) {
-    eng::director().dispatcher().touchBegan(0, at);
-    step();
-  }
-  static void moveTo(Vec2 from, Vec2 to, int moves = 6) {
-    for (int i = 1; i <= moves; ++i) {
-      eng::director().dispatcher().touchMoved(0, from + (to - from) * (static_cast<float>(i) / static_cast<float>(moves)));
-      step();
-    }
-  }
-  static void lift(Vec2 at) {
-    eng::director().dispatcher().touchEnded(0, at);
-    step();
-  }
-  static void drag(Vec2 from, Vec2 to) {
-    press(from);
-    moveTo(from, to);
-    lift(to);
-  }
-
-  std::string lastEffect() const {
-    std::string last;
-    for (const eng::RecordingAudio::Call& call : audio->calls()) {
-      if (call.op == "effect") last = call.path;
-    }
-    return last;
-  }
-  Lines sceneChanges() const {
-    std::ifstream in(tracePath);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) {
-      std::string rest = line.substr(line.find(' ') + 1);
-      if (rest.starts_with("scene ")) lines.push_back(rest);
-    }
-    return lines;
-  }
-
-  static void expectNear(Vec2 actual, Vec2 expected, float tolerance = 0.5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-  }
-
-  std::unique_ptr<eng::Headless> headless;
-  std::filesystem::path tracePath;
   std::vector<int> wanted;
 };
 
@@ -275,6 +184,38 @@ TEST_F(PickingTest, ARejectedDropPlaysTheWrongSoundAndSlidesHomeInNineTenthsOfAS
   }
 }
 
+// A drag the system takes away (focus lost, minimised) is no drop, even when the cell is right over
+// its slot: it slides home in 0.9 s without a sound, and can be carried again.
+TEST_F(PickingTest, ACancelledDragSlidesHomeSilentlyAndIsNotAccepted) {
+  for (const bool allAtOnce : {false, true}) {
+    SCOPED_TRACE(allAtOnce ? "every touch cancelled" : "the one touch cancelled");
+    open(5);
+    const int first = cellShowing(wanted[0]);
+    const Vec2 home = positionOf(first);
+    press(onScreen(cell(first)));
+    moveTo(onScreen(cell(first)), onScreen(slot(0)));
+    audio->clear();
+    if (allAtOnce) {
+      input().cancelAllTouches();
+      step();
+    } else {
+      cancel(onScreen(slot(0)));
+    }
+    EXPECT_TRUE(effectsPlayed().empty()) << lastEffect();
+    EXPECT_EQ(slotPicture(0)->color(), eng::colors::gray);
+    const Vec2 dropped = slot(0)->position();
+    advance(0.45 - kFrame);
+    expectNear(positionOf(first), (dropped + home) * 0.5f, 3.0f);
+    advance(0.45);
+    expectNear(positionOf(first), home);
+    EXPECT_TRUE(effectsPlayed().empty()) << lastEffect();
+
+    // The shelf still works: the same cell is accepted when it is really dropped.
+    drag(onScreen(cell(first)), onScreen(slot(0)));
+    EXPECT_EQ(lastEffect(), "snd/right.mp3");
+  }
+}
+
 TEST_F(PickingTest, GrabbingACellSlidingHomeCatchesItAndARejectionSlidesItFromThere) {
   open(2);
   const int decoy = decoyCell();
@@ -304,8 +245,7 @@ TEST_F(PickingTest, TheSceneLeavesOnePointEightSecondsAfterTheLastSlotIsFilled) 
   for (const Case c : {Case{false, "scene HomeLayer transition=tile-fade"},
                        Case{true, "scene GameShowCailiao level=3 transition=tile-fade"}}) {
     SCOPED_TRACE(c.change);
-    if (c.stationExists) addScreen({"GameShowCailiao", true, [](int) { return standIn("GameShowCailiao"); }});
-    trace::open(tracePath.string());
+    if (c.stationExists) standIn("GameShowCailiao", true);
     open(3);
     for (int k = 0; k < 2; ++k) {
       drag(onScreen(cell(cellShowing(wanted[k]))), onScreen(slot(k)));
@@ -328,11 +268,11 @@ TEST_F(PickingTest, TheSceneLeavesOnePointEightSecondsAfterTheLastSlotIsFilled) 
     drag(onScreen(cell(decoy)), onScreen(cell(decoy)) + Vec2{0, -100});
     expectNear(positionOf(decoy), home);
 
-    EXPECT_TRUE(sceneChanges().empty());
+    EXPECT_TRUE(sceneLines().empty());
     advance(1.8 - 8 * kFrame - 2 * kFrame);  // the drag above took 8 frames
-    EXPECT_TRUE(sceneChanges().empty());
+    EXPECT_TRUE(sceneLines().empty());
     advance(2 * kFrame);
-    EXPECT_EQ(sceneChanges(), (Lines{c.change}));
+    EXPECT_EQ(sceneLines(), (Lines{c.change}));
     advance(0.8 + kFrame);
     EXPECT_EQ(eng::director().runningScene()->name(), c.stationExists ? "GameShowCailiao" : "HomeLayer");
     removeScreen("GameShowCailiao");
@@ -431,11 +371,11 @@ TEST_F(PickingTest, WithoutItsAssetsTheScreenOpensAndTheBackKeyStillLeadsHome) {
   drag({190, 389}, {330, 96});
   drag({480, 270}, {480, 96});
   advance(4);
-  EXPECT_TRUE(sceneChanges().empty());
+  EXPECT_TRUE(sceneLines().empty());
   eng::director().dispatcher().keyPressed(eng::keys::Back);
   eng::director().dispatcher().keyReleased(eng::keys::Back);
   step();
-  EXPECT_EQ(sceneChanges(), (Lines{"scene HomeLayer transition=tile-fade"}));
+  EXPECT_EQ(sceneLines(), (Lines{"scene HomeLayer transition=tile-fade"}));
 }
 
 }  // namespace

@@ -2,35 +2,46 @@
 // time on the engine clock, results read from the scene, the sound log, the store and the host.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/scene_frame.h"
-#include "app/screen_registry.h"
-#include "app/trace.h"
-#include "engine/director.h"
-#include "engine/texture_cache.h"
-#include "fileio/scrambled_files.h"
-#include "game_env.h"
-#include "test_pictures.h"
+#include "front/home_layer.h"
+#include "front/level_layer.h"
+#include "kitchen/prep/game_select.h"
+#include "screen_env.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// A screen with nothing but the frame, under any class name of the frame table.
+// The rows of the screens that have no class here yet, as they will carry them.
+constexpr FrameSpec kStation{.className = "GameShowCailiao", .layoutFile = "tinkerkitchen/tinker _cutready.json",
+                             .panelTag = 641, .levelIsDish = true};
+constexpr FrameSpec kCut1{.className = "GameCut1", .layoutFile = "tinkerkitchen/tinker _cut1.json",
+                          .touch = TouchInput::BuiltOnly};
+constexpr FrameSpec kCutEgg{.className = "GameCutEgg", .layoutFile = "tinkerkitchen/tinker _cutegg.json",
+                            .panelTag = 631, .touch = TouchInput::Registered};
+constexpr FrameSpec kCutLaver{.className = "GameCutLaver", .layoutFile = "tinkerkitchen/tinker _cutlaver.json",
+                              .touch = TouchInput::Registered};
+constexpr FrameSpec kFry{.className = "GameFry", .layoutFile = "tinkerkitchen/tinker _fry.json",
+                         .touch = TouchInput::Registered, .levelIsDish = true};
+constexpr FrameSpec kSoup{.className = "GameSoap", .layoutFile = "tinkerkitchen/tinker _soup.json",
+                          .touch = TouchInput::Registered, .levelIsDish = true};
+constexpr FrameSpec kMeal{.className = "UICustomEat", .layoutFile = "tinkerkitchen/tinker _eat.json",
+                          .home = HomeAction::AdThenOrderTileFade, .playsMusic = false, .levelIsDish = true};
+constexpr const FrameSpec& kHome = HomeLayer::kFrame;
+constexpr const FrameSpec& kOrder = LevelLayer::kFrame;
+constexpr const FrameSpec& kPicking = GameSelect::kFrame;
+
+// A screen with nothing but the frame of a given row.
 class FrameOnly : public ScreenLayer {
  public:
-  static std::unique_ptr<eng::Scene> scene(const char* className, int level = 0) {
-    auto scene = eng::Scene::create();
-    scene->addChild(layer(className, level));
-    return scene;
-  }
-  static std::unique_ptr<FrameOnly> layer(const char* className, int level = 0) {
+  static std::unique_ptr<eng::Scene> scene(const FrameSpec& frame, int level = 0) { return sceneOf<FrameOnly>(frame, level); }
+  static std::unique_ptr<FrameOnly> create(const FrameSpec& frame, int level) { return layer(frame, level); }
+  static std::unique_ptr<FrameOnly> layer(const FrameSpec& frame, int level = 0) {
     auto layer = std::make_unique<FrameOnly>();
-    layer->initFrame(className, level);
+    layer->initFrame(frame, level);
     return layer;
   }
   bool onTouchBegan(const eng::Touch&) override {
@@ -40,97 +51,48 @@ class FrameOnly : public ScreenLayer {
   int touches = 0;
 };
 
-class FrameTest : public GameEnv {
+class FrameTest : public ScreenEnv {
  protected:
+  bool needsBuiltAssets() const override { return false; }
+  bool headlessFrame() const override { return false; }
   void SetUp() override {
-    GameEnv::SetUp();
-    eng::director().reset();
-    eng::director().setRenderingEnabled(false);
-    eng::director().setFrameSize(960, 540);
-    // The frame's button pictures, scrambled as shipped (100 x 100 px: 50 points before scaling).
-    std::filesystem::path assets = dataDir / "assets";
-    for (const char* name : {"menu_down1", "menu_down2", "exit", "exit2", "musicOn", "musicOff"}) {
-      testpics::write(assets / "comm" / (std::string(name) + ".vexth"),
-                      testpics::scrambled(testpics::solid(100, 100, 0xE0A040FF), kScrambleOffset));
-    }
-    // Each screen's layout: a root holding the content panel under the screen's panel tag.
-    for (const char* name : {"HomeLayer", "LevelLayer", "GameSelect", "GameShowCailiao", "GameCut1", "GameCutEgg",
-                             "GameCutLaver", "GameFry", "GameSoap", "UICustomEat"}) {
-      const FrameSpec& frame = frameSpec(name);
-      std::string json = R"({"root": {"kind": "panel", "size": [960, 540], "children": [)"
-                         R"({"kind": "panel", "tag": )" + std::to_string(frame.panelTag) +
-                         R"(, "size": [960, 540]}]}})";
-      testpics::write(assets / frame.layoutFile, testpics::Bytes(json.begin(), json.end()));
-    }
-    eng::files::setAssetRoot(assets.string());
-    installScrambledReadHook();
+    ScreenEnv::SetUp();
+    useMadeUpAssets({&kHome, &kOrder, &kPicking, &kStation, &kCut1, &kCutEgg, &kCutLaver, &kFry, &kSoup, &kMeal});
     // Stand-ins for the screens a frame leads to, so that each arrival can be seen.
-    for (const char* name : {"HomeLayer", "LevelLayer"}) {
-      addScreen({name, false, [name](int) { return FrameOnly::scene(name); }});
-    }
-    tracePath = dataDir / "trace.txt";
-    trace::open(tracePath.string());
-  }
-  void TearDown() override {
-    trace::close();
-    removeScreen("HomeLayer");
-    removeScreen("LevelLayer");
-    eng::director().reset();
-    eng::TextureCache::shared().clear();
-    eng::files::setReadHook(nullptr);
-    eng::files::setAssetRoot("");
-    GameEnv::TearDown();
+    standIn("HomeLayer", false, [](int) { return FrameOnly::scene(kHome); });
+    standIn("LevelLayer", false, [](int) { return FrameOnly::scene(kOrder); });
   }
 
-  void run(const char* className, int level = 0) {
-    eng::director().runWithScene(FrameOnly::scene(className, level));
-    eng::director().stepFrame();
-  }
+  void run(const FrameSpec& frame, int level = 0) { ScreenEnv::run(FrameOnly::scene(frame, level)); }
   FrameOnly* screen(std::size_t index = 0) const {
-    std::vector<eng::Node*> children = eng::director().runningScene()->children();
+    std::vector<eng::Node*> children = running()->children();
     return dynamic_cast<FrameOnly*>(children.at(index));
   }
   static eng::Vec2 musicButtonAt() { return {eng::director().visibleSize().width - 40, 500}; }
   static eng::Vec2 homeButtonAt() { return {40, 500}; }
-  static void tap(eng::Vec2 at) {
-    eng::director().dispatcher().tap(at);
-    eng::director().stepFrame();
-  }
-  static void backKey() {
-    eng::director().dispatcher().keyPressed(eng::keys::Back);
-    eng::director().dispatcher().keyReleased(eng::keys::Back);
-    eng::director().stepFrame();
-  }
-  // Trace lines of the given kinds, without their times.
-  Lines traced(std::initializer_list<std::string_view> kinds) const {
+  // Trace lines that start with `prefix` ("scene", "store backGroundMusic"), without times.
+  Lines details(std::string_view prefix) const {
+    Lines out;
     std::ifstream in(tracePath);
-    Lines lines;
     for (std::string line; std::getline(in, line);) {
-      std::string rest = line.substr(line.find(' ') + 1);
-      for (std::string_view kind : kinds) {
-        if (rest.starts_with(kind)) lines.push_back(rest);
-      }
+      const std::string rest = line.substr(line.find(' ') + 1);
+      if (rest.starts_with(prefix)) out.push_back(rest);
     }
-    return lines;
+    return out;
   }
-  static void advance(double seconds) {
-    for (double t = 0; t < seconds; t += eng::director().animationInterval()) eng::director().stepFrame();
-  }
-
-  std::filesystem::path tracePath;
 };
 
 TEST_F(FrameTest, MusicToggleTwiceRestoresSwitchAndPictureAndWritesTheStoreEachTime) {
   struct Case {
-    const char* className;
+    const FrameSpec* frame;
     bool playsMusic;
   };
-  for (const Case c : {Case{"GameSelect", true}, Case{"LevelLayer", false}, Case{"UICustomEat", false}}) {
-    SCOPED_TRACE(c.className);
-    run(c.className);
+  for (const Case c : {Case{&kPicking, true}, Case{&kOrder, false}, Case{&kMeal, false}}) {
+    SCOPED_TRACE(c.frame->className);
+    run(*c.frame);
     EXPECT_EQ(screen()->musicButton->normalPath(), "comm/musicOn.vexth");
     audio->clear();
-    trace::open(tracePath.string());
+    clearTrace();
 
     tap(musicButtonAt());
     EXPECT_FALSE(GameData::sharedGameData()->getBackGroundMusic());
@@ -145,19 +107,19 @@ TEST_F(FrameTest, MusicToggleTwiceRestoresSwitchAndPictureAndWritesTheStoreEachT
     EXPECT_EQ(audioOps(), c.playsMusic ? (Lines{"music-stop", "music snd/bg.mp3"}) : (Lines{"music-stop"}));
 
     // Each tap writes the whole store twice (before and after the flip).
-    Lines music = traced({"store backGroundMusic"});
+    Lines music = details("store backGroundMusic");
     EXPECT_EQ(music, (Lines{"store backGroundMusic=true", "store backGroundMusic=false", "store backGroundMusic=false",
                             "store backGroundMusic=true"}));
-    EXPECT_EQ(traced({"store"}).size(), 40u);
+    EXPECT_EQ(details("store").size(), 40u);
   }
 }
 
 TEST_F(FrameTest, MusicOffFromTheStartShowsOffAndStartsNothing) {
   GameData::sharedGameData()->setBackGroundMusic(false);
-  for (const char* className : {"HomeLayer", "GameFry", "LevelLayer"}) {
-    SCOPED_TRACE(className);
+  for (const FrameSpec* frame : {&kHome, &kFry, &kOrder}) {
+    SCOPED_TRACE(frame->className);
     audio->clear();
-    run(className);
+    run(*frame);
     EXPECT_EQ(screen()->musicButton->normalPath(), "comm/musicOff.vexth");
     EXPECT_EQ(audioOps(), (Lines{"effects-stop", "music-stop"}));
   }
@@ -165,20 +127,20 @@ TEST_F(FrameTest, MusicOffFromTheStartShowsOffAndStartsNothing) {
 
 TEST_F(FrameTest, BuildingAScreenRestartsTheMusicAndMakesItsAdCall) {
   struct Case {
-    const char* className;
+    const FrameSpec* frame;
     Lines audio;
     Lines host;
   };
   const Case cases[] = {
-      {"HomeLayer", {"effects-stop", "music-stop", "music snd/bg.mp3"}, {"info(1002)"}},
-      {"LevelLayer", {"effects-stop", "music-stop"}, {"info(1002)"}},
-      {"GameSoap", {"effects-stop", "music-stop", "music snd/bg.mp3"}, {}},
+      {&kHome, {"effects-stop", "music-stop", "music snd/bg.mp3"}, {"info(1002)"}},
+      {&kOrder, {"effects-stop", "music-stop"}, {"info(1002)"}},
+      {&kSoup, {"effects-stop", "music-stop", "music snd/bg.mp3"}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.className);
+    SCOPED_TRACE(c.frame->className);
     audio->clear();
     host.clear();
-    run(c.className);
+    run(*c.frame);
     EXPECT_EQ(audioOps(), c.audio);
     EXPECT_EQ(host.callLog(), c.host);
   }
@@ -186,34 +148,34 @@ TEST_F(FrameTest, BuildingAScreenRestartsTheMusicAndMakesItsAdCall) {
 
 TEST_F(FrameTest, BackKeyAndHomeButtonPerScreenKind) {
   struct Case {
-    const char* className;
+    const FrameSpec* frame;
     Lines host;   // after the screen was built
     Lines scene;  // the replacement asked for
   };
   // The host calls include the arriving screen's own ad call (1002 on the home screen and the
   // order counter).
   const Case cases[] = {
-      {"HomeLayer", {"backButtonClicked()"}, {}},
-      {"GameSelect", {"info(1002)"}, {"scene HomeLayer transition=tile-fade"}},
-      {"GameCutLaver", {"info(1002)"}, {"scene HomeLayer transition=tile-fade"}},
-      {"LevelLayer", {"info(1)", "info(1002)"}, {"scene HomeLayer transition=page-turn-backward"}},
-      {"UICustomEat", {"info(1)", "info(1002)"}, {"scene LevelLayer transition=tile-fade"}},
+      {&kHome, {"backButtonClicked()"}, {}},
+      {&kPicking, {"info(1002)"}, {"scene HomeLayer transition=tile-fade"}},
+      {&kCutLaver, {"info(1002)"}, {"scene HomeLayer transition=tile-fade"}},
+      {&kOrder, {"info(1)", "info(1002)"}, {"scene HomeLayer transition=page-turn-backward"}},
+      {&kMeal, {"info(1)", "info(1002)"}, {"scene LevelLayer transition=tile-fade"}},
   };
   for (bool byKey : {true, false}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.className) + (byKey ? " back key" : " home button"));
-      run(c.className, 3);
+      SCOPED_TRACE(std::string(c.frame->className) + (byKey ? " back key" : " home button"));
+      run(*c.frame, 3);
       host.clear();
-      trace::open(tracePath.string());
+      clearTrace();
       if (byKey) {
         eng::director().dispatcher().keyReleased(eng::keys::Menu);  // other keys do nothing
         backKey();
       } else {
-        bool exitButton = std::string_view(c.className) == "HomeLayer";  // bottom-left on the home screen
+        bool exitButton = c.frame == &kHome;  // bottom-left on the home screen
         tap(exitButton ? eng::Vec2{40, 40} : homeButtonAt());
       }
       EXPECT_EQ(host.callLog(), c.host);
-      EXPECT_EQ(traced({"scene"}), c.scene);
+      EXPECT_EQ(details("scene"), c.scene);
       advance(0.9);
       if (!c.scene.empty()) {
         EXPECT_EQ(screen()->frame().className, c.scene[0].substr(6, c.scene[0].find(' ', 6) - 6));
@@ -223,21 +185,21 @@ TEST_F(FrameTest, BackKeyAndHomeButtonPerScreenKind) {
 }
 
 TEST_F(FrameTest, TwoFramedLayersOverOneAnotherBothAnswerOneBackKey) {
-  run("GameShowCailiao", 2);
+  run(kStation, 2);
   eng::Scene* scene = eng::director().runningScene();
-  auto* miniGame = static_cast<FrameOnly*>(layOver(*scene, FrameOnly::layer("GameCutEgg", 2), 1, "GameCutEgg", "7"));
-  eng::director().stepFrame();
-  EXPECT_EQ(traced({"layer"}), (Lines{"layer GameCutEgg 7"}));
+  auto* miniGame = static_cast<FrameOnly*>(layOver(*scene, FrameOnly::layer(kCutEgg, 2), 1, "GameCutEgg", "7"));
+  step();
+  EXPECT_EQ(details("layer"), (Lines{"layer GameCutEgg 7"}));
 
   // The mini-game's buttons lie over the station's: one tap, one toggle.
   tap(musicButtonAt());
   EXPECT_EQ(miniGame->musicButton->normalPath(), "comm/musicOff.vexth");
   EXPECT_EQ(screen(0)->musicButton->normalPath(), "comm/musicOn.vexth");
-  EXPECT_EQ(traced({"store backGroundMusic"}).size(), 3u) << "first start, then the one tap's two writes";
+  EXPECT_EQ(details("store backGroundMusic").size(), 3u) << "first start, then the one tap's two writes";
 
   // Keys are not consumed: both layers go home; one home screen is left.
   backKey();
-  EXPECT_EQ(traced({"scene"}),
+  EXPECT_EQ(details("scene"),
             (Lines{"scene HomeLayer transition=tile-fade", "scene HomeLayer transition=tile-fade"}));
   advance(0.9);
   ASSERT_EQ(eng::director().runningScene()->childCount(), 1u);
@@ -246,25 +208,24 @@ TEST_F(FrameTest, TwoFramedLayersOverOneAnotherBothAnswerOneBackKey) {
 }
 
 TEST_F(FrameTest, OpeningAScreenByNameTracesItsLevelAndTransition) {
-  addScreen({"GameFry", true, [](int level) { return FrameOnly::scene("GameFry", level); }});
-  run("GameSelect", 4);
+  standIn("GameFry", true, [](int level) { return FrameOnly::scene(kFry, level); });
+  run(kPicking, 4);
   openScreen("GameFry", 4, eng::tileFade(0.8f));
   openScreen("NoSuchLayer", 1, eng::tileFade(0.8f));  // logged, nothing else
   advance(0.9);
-  EXPECT_EQ(traced({"scene"}), (Lines{"scene GameFry level=4 transition=tile-fade"}));
+  EXPECT_EQ(details("scene"), (Lines{"scene GameFry level=4 transition=tile-fade"}));
   EXPECT_STREQ(screen()->frame().className, "GameFry");
   EXPECT_EQ(screen()->level, 4);
-  removeScreen("GameFry");
 }
 
 TEST_F(FrameTest, TouchListenerWhereTheRowSaysRegisteredWithThePanel) {
   struct Case {
-    const char* className;
+    const FrameSpec* frame;
     int touches;
   };
-  for (const Case c : {Case{"GameFry", 1}, Case{"GameCut1", 0}, Case{"GameShowCailiao", 0}}) {
-    SCOPED_TRACE(c.className);
-    run(c.className);
+  for (const Case c : {Case{&kFry, 1}, Case{&kCut1, 0}, Case{&kStation, 0}}) {
+    SCOPED_TRACE(c.frame->className);
+    run(*c.frame);
     ASSERT_NE(screen()->panel, nullptr);
     tap({480, 270});
     EXPECT_EQ(screen()->touches, c.touches);
@@ -279,7 +240,7 @@ TEST_F(FrameTest, WideAndNarrowViewsCentreTheLayoutAndKeepTheButtonsAtTheEdges) 
   for (const Case c : {Case{1080, 60, 1040}, Case{720, -120, 680}, Case{960, 0, 920}}) {
     SCOPED_TRACE(c.frameWidth);
     eng::director().setFrameSize(c.frameWidth, 540);
-    run("GameSelect");
+    run(kPicking);
     EXPECT_FLOAT_EQ(screen()->root->positionX(), c.rootX);
     EXPECT_EQ(screen()->musicButton->position(), (eng::Vec2{c.musicX, 500}));
     EXPECT_EQ(screen()->homeButton->position(), (eng::Vec2{40, 500}));

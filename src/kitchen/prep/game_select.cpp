@@ -1,10 +1,9 @@
 #include "kitchen/prep/game_select.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/screen_registry.h"
+#include "core/asset_path.h"
 #include "core/game_data.h"
+#include "core/random.h"
 #include "core/sound_manager.h"
 #include "engine/action.h"
 #include "engine/director.h"
@@ -20,14 +19,9 @@ constexpr int kSlotPictureTag = 2;
 constexpr int kCellZ = 5;
 constexpr int kHandZ = 11;
 
-// |rand()| mod n, the game's way of choosing among n.
-int randomBelow(int n) { return std::abs(std::rand()) % n; }
+constexpr Carry::Options kCellCarry{.homeSeconds = 0.9f, .upright = false, .onCancel = Carry::Cancel::GoHome};
 
-std::string shelfPicture(int ingredient) {
-  char path[96];
-  std::snprintf(path, sizeof path, "picTinker/choose/choice_%s.vexth", kIngredientNames[ingredient]);
-  return path;
-}
+std::string shelfPicture(int ingredient) { return assetPath("picTinker/choose/choice_%s.vexth", kIngredientNames[ingredient]); }
 
 }  // namespace
 
@@ -47,14 +41,14 @@ std::unique_ptr<GameSelect> GameSelect::create() {
 }
 
 void GameSelect::init() {
-  initFrame("GameSelect");
+  initFrame(kFrame);
   container = panel;
   for (int i = 0; i < kCellCount; ++i) {
     cellUsed[i] = 0;
     cellViews[i] = eng::getChildWidget<eng::ImageView>(container, kFirstCellTag + i);
     if (cellViews[i] != nullptr) {
       cellViews[i]->setLocalZOrder(kCellZ);
-      cellHomes[i] = cellViews[i]->position();
+      cellCarries[i] = Carry(cellViews[i], kCellCarry);
     }
     cellIds[i] = -1;
   }
@@ -111,7 +105,7 @@ void GameSelect::initLevel(float) {
 
   // The hint: the hand shows the first wanted ingredient's way to its slot three times.
   if (container != nullptr) {
-    const eng::Vec2 from = cellHomes[requiredCells[0]];
+    const eng::Vec2 from = cellCarries[requiredCells[0]].home();
     const eng::Vec2 to = slotNodes[0] != nullptr ? slotNodes[0]->position() : from;
     auto hand = eng::Sprite::create("picTinker/hand.vexth");
     hand->setScale(0.6f);
@@ -123,21 +117,15 @@ void GameSelect::initLevel(float) {
   inputEnabled = true;
 }
 
-eng::Vec2 GameSelect::toContainer(const eng::Touch& touch) const {
-  return container->convertToNodeSpace(touch.location());
-}
-
 bool GameSelect::onTouchBegan(const eng::Touch& touch) {
   // One cell at a time: a second finger while one drags is not claimed (small hands often rest
   // on the screen), so the carried cell stays with the finger that took it.
   if (!inputEnabled || container == nullptr || draggedCell != nullptr) return false;
-  const eng::Vec2 at = toContainer(touch);
   for (int i = 0; i < kCellCount; ++i) {
     if (cellUsed[i] != 0 || cellViews[i] == nullptr) continue;
-    if (!cellViews[i]->boundingBox().contains(at)) continue;
+    if (!cellCarries[i].claim(touch)) continue;  // a cell sliding home is caught where it is
     draggedCell = cellViews[i];
     draggedIndex = i;
-    draggedCell->stopAllActions();  // a cell sliding home is caught where it is
     // Same z-order again: it now draws above the other cells while it is carried.
     draggedCell->setLocalZOrder(kCellZ);
     SoundManager::sharedSoundManager()->stopAllEffectSound();
@@ -147,12 +135,20 @@ bool GameSelect::onTouchBegan(const eng::Touch& touch) {
 }
 
 void GameSelect::onTouchMoved(const eng::Touch& touch) {
-  if (draggedCell != nullptr) draggedCell->setPosition(toContainer(touch));
+  if (draggedCell != nullptr) cellCarries[draggedIndex].follow(touch);
 }
 
 void GameSelect::onTouchEnded(const eng::Touch& touch) {
-  checkCanMerge(touch);
+  if (draggedCell != nullptr && cellCarries[draggedIndex].lift(touch)) checkCanMerge(touch);
   draggedCell = nullptr;
+  draggedIndex = -1;
+}
+
+void GameSelect::onTouchCancelled(const eng::Touch& touch) {
+  // Not a drop: the cell slides home, nothing is judged and nothing is heard.
+  if (draggedCell != nullptr) cellCarries[draggedIndex].cancel(touch);
+  draggedCell = nullptr;
+  draggedIndex = -1;
 }
 
 void GameSelect::checkCanMerge(const eng::Touch&) {
@@ -176,7 +172,7 @@ void GameSelect::checkCanMerge(const eng::Touch&) {
 void GameSelect::cancelAnimal() {
   if (draggedCell == nullptr) return;
   SoundManager::sharedSoundManager()->playEffectSound("snd/wrong.mp3");
-  draggedCell->runAction(eng::moveTo(0.9f, cellHomes[draggedIndex]));
+  cellCarries[draggedIndex].sendHome();
   inputEnabled = true;
 }
 
@@ -201,9 +197,7 @@ void GameSelect::moveOver() {
   }
   inputEnabled = false;
   GameData::sharedGameData()->shaoLihua(this, visibleSize);
-  char applause[32];
-  std::snprintf(applause, sizeof applause, "snd/applause%i.mp3", randomBelow(4) + 1);
-  SoundManager::sharedSoundManager()->playEffectSound(applause);
+  SoundManager::sharedSoundManager()->playEffectSound(assetPath("snd/applause%i.mp3", randomBelow(4) + 1).c_str());
   scheduleOnce([this](float dt) { goCut(dt); }, 1.8f, "goCut");
 }
 

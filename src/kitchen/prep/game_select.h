@@ -11,13 +11,16 @@
 #pragma once
 #include <memory>
 
+#include "app/carry.h"
 #include "app/scene_frame.h"
 #include "engine/layer.h"
 #include "engine/sprite.h"
-#include "kitchen/prep/dish_table.h"
+#include "core/dish_table.h"
 
 class GameSelect : public ScreenLayer {
  public:
+  static constexpr FrameSpec kFrame{.className = "GameSelect", .layoutFile = "tinkerkitchen/tinker _choose.json",
+                                    .touch = TouchInput::Registered, .levelIsDish = true};
   static constexpr int kCellCount = 12;
 
   // A new scene: the layer is built, takes the level and fills its shelf (initLevel).
@@ -31,7 +34,8 @@ class GameSelect : public ScreenLayer {
   void checkCanMerge(const eng::Touch& touch);
   // Accepts the dragged cell onto slot matchedSlot: it travels there in 0.8 s.
   void okAnimal();
-  // Rejects the drop: the wrong sound, and the cell slides home in 0.9 s.
+  // Rejects the drop: the wrong sound, and the cell slides home in 0.9 s (a cancelled drag slides
+  // home the same way, silently, and is never judged).
   void cancelAnimal();
   // An accepted cell has arrived; the last one starts the celebration and the way out.
   void moveOver();
@@ -41,11 +45,10 @@ class GameSelect : public ScreenLayer {
   bool onTouchBegan(const eng::Touch& touch) override;
   void onTouchMoved(const eng::Touch& touch) override;
   void onTouchEnded(const eng::Touch& touch) override;
+  void onTouchCancelled(const eng::Touch& touch) override;
 
  private:
   void init();
-  // A touch in the panel's space.
-  eng::Vec2 toContainer(const eng::Touch& touch) const;
 
   // State (zero when the layer is created).
   int ingredientCount = 0;
@@ -54,7 +57,7 @@ class GameSelect : public ScreenLayer {
   int cellIds[kCellCount] = {};
   eng::Widget* container = nullptr;
   eng::ImageView* cellViews[kCellCount] = {};
-  eng::Vec2 cellHomes[kCellCount] = {};
+  Carry cellCarries[kCellCount];  // each cell under the finger, and its way home
   eng::Node* slotNodes[kMaxDishIngredients] = {};
   eng::ImageView* slotBackdrops[kMaxDishIngredients] = {};
   eng::ImageView* slotPictures[kMaxDishIngredients] = {};
@@ -62,6 +65,6 @@ class GameSelect : public ScreenLayer {
   int slotFilled[kMaxDishIngredients] = {};
   bool inputEnabled = false;
   eng::ImageView* draggedCell = nullptr;
-  int draggedIndex = 0;
+  int draggedIndex = -1;
   int matchedSlot = -1;
 };

@@ -21,3 +21,7 @@ inline constexpr int dishIngredients[kDishCount][kMaxDishIngredients] = {
     {7, 10, 0},    // 6 egg, laver (soup)
     {13, 24, 0},   // 7 pakchoi, tofu (soup)
 };
+
+// The cooking rule: bit `level` of 0x3D set (levels 0, 2, 3, 4, 5) goes to the wok, the others
+// (1, 6, 7) to the pot.
+inline constexpr bool dishIsFried(int level) { return ((0x3D >> level) & 1) != 0; }
