@@ -7,11 +7,7 @@
 
 std::unique_ptr<eng::Scene> FirstLayer::createScene() { return sceneOf<FirstLayer>(); }
 
-std::unique_ptr<FirstLayer> FirstLayer::create() {
-  auto layer = std::make_unique<FirstLayer>();
-  layer->init();
-  return layer;
-}
+std::unique_ptr<FirstLayer> FirstLayer::create() { return makeLayer(&FirstLayer::init); }
 
 void FirstLayer::init() {
   initFrame(kFrame);

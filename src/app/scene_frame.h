@@ -52,6 +52,15 @@ struct FrameSpec {
   bool levelIsDish = false;
 };
 
+// A new layer of class L, built by its own initialiser: `return makeLayer(&HomeLayer::init);`
+// or `return makeLayer(&GameCut1::init, id);` (the initialiser may stay private).
+template <class L, class... Params, class... Args>
+std::unique_ptr<L> makeLayer(void (L::*init)(Params...), Args&&... args) {
+  auto layer = std::make_unique<L>();
+  (layer.get()->*init)(std::forward<Args>(args)...);
+  return layer;
+}
+
 // A new scene holding a new L::create(args...): the body of a screen's createScene. The scene
 // comes first, so the layer reads the view of the scene it is built for.
 template <class L, class... Args>

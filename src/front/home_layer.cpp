@@ -10,11 +10,7 @@
 
 std::unique_ptr<eng::Scene> HomeLayer::createScene() { return sceneOf<HomeLayer>(); }
 
-std::unique_ptr<HomeLayer> HomeLayer::create() {
-  auto layer = std::make_unique<HomeLayer>();
-  layer->init();
-  return layer;
-}
+std::unique_ptr<HomeLayer> HomeLayer::create() { return makeLayer(&HomeLayer::init); }
 
 void HomeLayer::init() {
   // The frame: effects stopped, back key, ad 1002, layout centred, music restarted (when on),

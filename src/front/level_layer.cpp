@@ -45,11 +45,7 @@ const LevelLayer::Customer LevelLayer::kCustomers[kCustomerCount] = {
 
 std::unique_ptr<eng::Scene> LevelLayer::createScene() { return sceneOf<LevelLayer>(); }
 
-std::unique_ptr<LevelLayer> LevelLayer::create() {
-  auto layer = std::make_unique<LevelLayer>();
-  layer->init();
-  return layer;
-}
+std::unique_ptr<LevelLayer> LevelLayer::create() { return makeLayer(&LevelLayer::init); }
 
 void LevelLayer::init() {
   // The frame: ad 1002 first, effects stopped, back key, layout centred, music stopped, the home

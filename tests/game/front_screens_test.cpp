@@ -3,153 +3,47 @@
 // log, the host's call log and the trace. Runs on the built asset tree (layouts and figures).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/screen_registry.h"
-#include "app/trace.h"
 #include "core/game_data.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/files.h"
 #include "engine/layout.h"
-#include "engine/platform.h"
-#include "engine/texture_cache.h"
-#include "fileio/scrambled_files.h"
 #include "front/home_layer.h"
 #include "front/level_layer.h"
-#include "game_env.h"
+#include "screen_env.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using eng::Vec2;
 using Lines = std::vector<std::string>;
 
-constexpr long long kClock = 1797940800;
-
-// A screen these two lead to, standing in for the real one; its name tells where the game went.
-std::unique_ptr<eng::Scene> standIn(const char* name) {
-  auto scene = eng::Scene::create();
-  scene->setName(name);
-  return scene;
-}
-
-class FrontTest : public GameEnv {
+class FrontTest : public ScreenEnv {
  protected:
   void SetUp() override {
-    GameEnv::SetUp();
-    if (!fs::exists(fs::path(TK_TEST_ASSET_ROOT) / "tinkerkitchen/tinker _order.json")) {
-      GTEST_SKIP() << "no built asset tree under " << TK_TEST_ASSET_ROOT;
-    }
-    eng::director().reset();
-    headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{.rendering = false});
-    eng::files::setAssetRoot(TK_TEST_ASSET_ROOT);
-    installScrambledReadHook();
-    addScreen({"GameSelect", true, [this](int level) {
-                 pickedLevels.push_back(level);
-                 return standIn("GameSelect");
-               }});
-    tracePath = dataDir / "trace.txt";
-    trace::open(tracePath.string());
+    ScreenEnv::SetUp();
+    if (IsSkipped()) return;
+    standIn("GameSelect", true);
   }
-  void TearDown() override {
-    trace::close();
-    removeScreen("GameSelect");
-    removeScreen("HomeLayer");
-    removeScreen("LevelLayer");
-    eng::director().reset();
-    headless.reset();
-    eng::TextureCache::shared().clear();
-    eng::files::setReadHook(nullptr);
-    eng::files::setAssetRoot("");
-    GameEnv::TearDown();
-  }
+  const std::vector<int>& pickedLevels() { return standInLevels["GameSelect"]; }
 
-  // Opens a screen as the first scene, with the clock's seconds fixed (so its choices repeat).
-  void open(const char* className, long long seconds = kClock, int frameWidth = 960) {
-    eng::director().reset();
-    eng::director().setFrameSize(frameWidth, 540);
-    eng::clock::setStartSeconds(seconds);
-    openScreen(className, 0, {});
-    step();
-  }
-  static void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) eng::director().stepFrame();
-  }
   // Runs on until `seconds` of game time have passed since the screen was opened; every sound
   // and host call on the way goes into `timeline` as "<time> <op> <path>".
   void runTo(double seconds) {
-    while (eng::clock::now() - openedAt() < seconds) {
+    while (sinceOpen() < seconds) {
       const std::size_t sounds = audio->calls().size(), calls = host.calls.size();
       step();
       char at[16];
-      std::snprintf(at, sizeof at, "%.3f", eng::clock::now() - openedAt());
+      std::snprintf(at, sizeof at, "%.3f", sinceOpen());
       const Lines ops = audioOps();
       for (std::size_t i = sounds; i < ops.size(); ++i) timeline.push_back(std::string(at) + " " + ops[i]);
       const Lines log = host.callLog();
       for (std::size_t i = calls; i < log.size(); ++i) timeline.push_back(std::string(at) + " host " + log[i]);
     }
   }
-  double openedAt() const { return openTime; }
-  void openTimed(const char* className, long long seconds = kClock) {
-    open(className, seconds);
-    openTime = eng::clock::now() - eng::director().animationInterval();
-  }
 
-  static eng::Scene* running() { return eng::director().runningScene(); }
-  template <class T>
-  static T* layer() {
-    if (running() == nullptr) return nullptr;
-    for (eng::Node* child : running()->children()) {
-      if (auto* found = dynamic_cast<T*>(child)) return found;
-    }
-    return nullptr;
-  }
-  static void tap(Vec2 at) {
-    eng::director().dispatcher().tap(at);
-    step();
-  }
-  static void backKey() {
-    eng::director().dispatcher().keyPressed(eng::keys::Back);
-    eng::director().dispatcher().keyReleased(eng::keys::Back);
-    step();
-  }
-  static Vec2 onScreen(const eng::Node* node) { return node->parent()->convertToWorldSpace(node->position()); }
-
-  // Trace lines of the given kinds ("effect", "host", ...), with their times.
-  Lines traced(std::initializer_list<std::string_view> kinds) const {
-    std::ifstream in(tracePath);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) {
-      const std::string rest = line.substr(line.find(' ') + 1);
-      for (std::string_view kind : kinds) {
-        if (rest.starts_with(std::string(kind) + " ") || rest == kind) lines.push_back(line);
-      }
-    }
-    return lines;
-  }
-  static Lines withoutTimes(const Lines& lines) {
-    Lines out;
-    for (const std::string& line : lines) out.push_back(line.substr(line.find(' ') + 1));
-    return out;
-  }
-  Lines effectsPlayed() const {
-    Lines out;
-    for (const std::string& op : audioOps()) {
-      if (op.starts_with("effect ")) out.push_back(op.substr(7));
-    }
-    return out;
-  }
-
-  std::unique_ptr<eng::Headless> headless;
-  fs::path tracePath;
-  std::vector<int> pickedLevels;
-  double openTime = 0;
   Lines timeline;
 };
 
@@ -160,7 +54,7 @@ class HomeTest : public FrontTest {
   void SetUp() override {
     FrontTest::SetUp();
     if (IsSkipped()) return;
-    addScreen({"LevelLayer", false, [](int) { return standIn("LevelLayer"); }});
+    standIn("LevelLayer");
   }
   eng::Button* startButton() const {
     HomeLayer* home = layer<HomeLayer>();
@@ -180,7 +74,7 @@ TEST_F(HomeTest, EveryBuildCallsTheAdStopsEffectsRestartsMusicAndGreetsWithOneVo
     for (int build = 0; build < 2; ++build) {  // shown again: all of it again
       host.clear();
       audio->clear();
-      open("HomeLayer", kClock + build);
+      open("HomeLayer", 0, kClock + build);
       EXPECT_EQ(host.callLog(), (Lines{"info(1002)"}));
       const Lines ops = audioOps();
       ASSERT_FALSE(ops.empty());
@@ -247,7 +141,7 @@ TEST_F(HomeTest, StartOpensTheOrderCounterThroughTheWipeOnlyWhenTheFingerLifts) 
 TEST_F(HomeTest, TheDesignStaysCentredAndTheFrameButtonsFortyPointsFromTheVisibleEdges) {
   for (const int width : {960, 1260, 720}) {
     SCOPED_TRACE(width);
-    open("HomeLayer", kClock, width);
+    open("HomeLayer", 0, kClock, width);
     HomeLayer* home = layer<HomeLayer>();
     ASSERT_NE(home, nullptr);
     const float visibleWidth = eng::director().visibleSize().width;
@@ -265,11 +159,11 @@ class OrderTest : public FrontTest {
   void SetUp() override {
     FrontTest::SetUp();
     if (IsSkipped()) return;
-    addScreen({"HomeLayer", false, [](int) { return standIn("HomeLayer"); }});
+    standIn("HomeLayer");
   }
   // A visit from its start, with the clock's seconds fixed.
   LevelLayer* visit(long long seconds = kClock) {
-    openTimed("LevelLayer", seconds);
+    open("LevelLayer", 0, seconds);
     return layer<LevelLayer>();
   }
   static std::string guestMovement(const LevelLayer* counter) {
@@ -318,9 +212,9 @@ TEST_F(OrderTest, AWholeVisitWalksInSitsOrdersAndLeavesForTheKitchen) {
   ASSERT_NE(counter->dishPicture->texture(), nullptr);
   EXPECT_EQ(counter->dishPicture->texture()->name(), "picTinker/caipu/" + std::to_string(dish) + ".vexth");
   runTo(13.90);
-  EXPECT_TRUE(pickedLevels.empty());
+  EXPECT_TRUE(pickedLevels().empty());
   runTo(14.0);
-  ASSERT_EQ(pickedLevels, (std::vector<int>{dish}));
+  ASSERT_EQ(pickedLevels(), (std::vector<int>{dish}));
 
   // Every sound and host call of the visit, on time (the voices' numbers are random); no music.
   // The opening's calls came before the clock ran.
@@ -403,7 +297,7 @@ TEST_F(OrderTest, LeavingByHomeOrBackGoesHomeWithABackwardPageTurnAndKeepsTheRot
     runTo(c.at);
     host.clear();
     audio->clear();
-    trace::open(tracePath.string());
+    clearTrace();
     if (c.byKey) {
       backKey();
     } else {
@@ -418,7 +312,7 @@ TEST_F(OrderTest, LeavingByHomeOrBackGoesHomeWithABackwardPageTurnAndKeepsTheRot
       EXPECT_FALSE(effect.starts_with("snd/dw/") || effect.starts_with("snd/caipu/")) << effect << " after leaving";
     }
     EXPECT_EQ(host.callLog(), (Lines{"info(1)"})) << "no ad for the kitchen after leaving";
-    EXPECT_TRUE(pickedLevels.empty());
+    EXPECT_TRUE(pickedLevels().empty());
   }
   // The next visit goes on from there.
   visit();

@@ -34,11 +34,7 @@ std::unique_ptr<eng::Scene> GameSelect::createScene(int level) {
   return scene;
 }
 
-std::unique_ptr<GameSelect> GameSelect::create() {
-  auto layer = std::make_unique<GameSelect>();
-  layer->init();
-  return layer;
-}
+std::unique_ptr<GameSelect> GameSelect::create() { return makeLayer(&GameSelect::init); }
 
 void GameSelect::init() {
   initFrame(kFrame);

@@ -18,7 +18,7 @@
 //    public:
 //     static constexpr FrameSpec kFrame{.className = "GameCutEgg", .layoutFile = "...", .panelTag = 631,
 //                                       .touch = TouchInput::Registered};
-//     static std::unique_ptr<GameCutEgg> create(int id);   // make_unique, then init(id)
+//     static std::unique_ptr<GameCutEgg> create(int id) { return makeLayer(&GameCutEgg::init, id); }
 //     static std::unique_ptr<eng::Scene> createScene(int id) { return sceneOf<GameCutEgg>(id); }
 //    private:
 //     void init(int id) { initMiniGame(kFrame, id); ... }
