@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -34,6 +35,28 @@ bool parseSize(const std::string& text, int& width, int& height) {
          height > 0 && width <= kMaxWidth && height <= kMaxHeight;
 }
 
+// An http or https address with exactly one "%s" and no other '%' escapes than %XX, at most
+// 1024 characters, no space or control character.
+bool isStorePageTemplate(const std::string& text) {
+  if (text.size() > 1024 || !(text.starts_with("http://") || text.starts_with("https://"))) return false;
+  int slots = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= ' ' || c >= 0x7f) return false;
+    if (c != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == 's') {
+      ++slots;
+      ++i;
+    } else if (i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return slots == 1;
+}
+
 }  // namespace
 
 const char* commandLineUsage() {
@@ -50,7 +73,11 @@ const char* commandLineUsage() {
          "  --host-missing A,B      host methods the host lacks\n"
          "  --host-openday N        the host's getOpenday answer (default 0)\n"
          "  --host-pkg-type N       the host's getPkgType answer (default 0)\n"
-         "  --host-comm-agent N     the host's IsShowCommAgent answer (default 1)\n";
+         "  --host-comm-agent N     the host's IsShowCommAgent answer (default 1)\n"
+         "  --host-gate ask|pass|refuse  the grown-up gate before a page opens (default: ask in a\n"
+         "                          window, refuse headless)\n"
+         "  --host-store-page URL   the page a passed gate opens, with one %s for the package name\n"
+         "  --more-games-mode 0|1   the home screen's more-games button: host page or panel\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
@@ -102,6 +129,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       ok = parseNumber(value, line.hostPkgType);
     } else if (option == "--host-comm-agent") {
       ok = parseNumber(value, line.hostCommAgent);
+    } else if (option == "--host-gate") {
+      ok = value == "ask" || value == "pass" || value == "refuse";
+      line.hostGate = value == "ask" ? CommandLine::Gate::Ask : value == "pass" ? CommandLine::Gate::Pass : CommandLine::Gate::Refuse;
+    } else if (option == "--host-store-page") {
+      ok = isStorePageTemplate(value);
+      line.hostStorePage = value;
+    } else if (option == "--more-games-mode") {
+      ok = parseNumber(value, line.moreGamesMode) && (line.moreGamesMode == 0 || line.moreGamesMode == 1);
     } else {
       return fail("unknown option " + option);
     }

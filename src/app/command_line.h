@@ -20,6 +20,11 @@ struct CommandLine {
   std::string traceFile;
   std::set<std::string, std::less<>> hostMissing;
   int hostOpenday = 0, hostPkgType = 0, hostCommAgent = 1;
+  int moreGamesMode = 0;  // the home screen's more-games button: 0 host page, 1 panel
+  // The desktop host's grown-up gate before a page leaves the game.
+  enum class Gate { Default, Ask, Pass, Refuse };
+  Gate hostGate = Gate::Default;  // Default: ask in a window, refuse headless
+  std::string hostStorePage;      // an http(s) address with one %s for the package name
 };
 
 // Parses argv (without argv[0]). nullopt with *error set on a bad option or value.

@@ -24,6 +24,7 @@
 #include "engine/platform.h"
 #include "engine/settings.h"
 #include "fileio/scrambled_files.h"
+#include "front/home_layer.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   DesktopHost host(!line.headless, builtInHostTexts());
   host.configure(line);
   HostBridge::setHost(&host);
+  HomeLayer::moreGamesMode = line.moreGamesMode;
 
   appInit(nullptr);
   AppDelegate* app = AppDelegate::instance();

@@ -1,10 +1,18 @@
-// A native message box with one OK button (desktop): the host's privacy and agreement texts.
+// Native message boxes (desktop): one OK button for the host's privacy and agreement texts, or
+// a row of choices for the host's questions.
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace eng {
 
 // Blocks until closed. False (with a log line) when no box could be shown (no display).
 bool showMessageBox(const std::string& title, const std::string& text);
+
+// Blocks until a button is pressed: its index in buttons. The last button is the one Escape and
+// closing the box press. nullopt (with a log line) when no box could be shown.
+std::optional<int> showChoiceBox(const std::string& title, const std::string& text,
+                                 const std::vector<std::string>& buttons);
 
 }  // namespace eng

@@ -7,8 +7,17 @@
 #include "core/sound_manager.h"
 #include "engine/layout.h"
 #include "engine/transition.h"
+#include "promo/more_games_button.h"
+#include "promo/privacy_buttons.h"
 
-std::unique_ptr<eng::Scene> HomeLayer::createScene() { return sceneOf<HomeLayer>(); }
+int HomeLayer::moreGamesMode = 0;
+
+std::unique_ptr<eng::Scene> HomeLayer::createScene() {
+  std::unique_ptr<eng::Scene> scene = sceneOf<HomeLayer>();
+  UIDtBtn::PopDating(*scene, moreGamesMode);
+  UIPrivcy::PopPriv(*scene, 0);
+  return scene;
+}
 
 std::unique_ptr<HomeLayer> HomeLayer::create() { return makeLayer(&HomeLayer::init); }
 

@@ -16,8 +16,12 @@ class HomeLayer : public ScreenLayer {
                                     .home = HomeAction::ExitGame, .adAt = BuildAd::AfterBackKey, .adCode = 1002};
   static constexpr int kStartTag = 252;
 
-  // A new scene holding a new home layer (the promotion pop-ups join it once they exist).
+  // A new scene holding a new home layer, then the more-games button (in moreGamesMode) and
+  // the privacy buttons, each laid over it at z-order 100.
   static std::unique_ptr<eng::Scene> createScene();
+  // The more-games button's mode on this screen: 0 (the host's page) unless the game was started
+  // with --more-games-mode 1 (the cross-promotion panel).
+  static int moreGamesMode;
   static std::unique_ptr<HomeLayer> create();
 
   // Touches of the start, exit and music buttons: on Ended, start opens the order counter

@@ -198,7 +198,8 @@ TEST_F(AppTest, LaunchRunsTheFirstScreenAndTheBackgroundStopsOnlyTheFrameLoop) {
   EXPECT_TRUE(app->applicationDidFinishLaunching());
   ASSERT_NE(eng::director().runningScene(), nullptr);
   EXPECT_DOUBLE_EQ(eng::director().animationInterval(), 1.0 / 60);
-  EXPECT_EQ(host.callLog(), (std::vector<std::string>{"info(1002)"})) << "the first screen is the home screen";
+  EXPECT_EQ(host.callLog(), (std::vector<std::string>{"info(1002)", "getOpenday()", "getPkgType()", "IsShowCommAgent()"}))
+      << "the first screen is the home screen, with its promotion buttons";
 
   audio->clear();
   app->applicationDidEnterBackground();

@@ -66,6 +66,7 @@ TEST_F(HomeTest, EveryBuildCallsTheAdStopsEffectsRestartsMusicAndGreetsWithOneVo
   struct Case {
     bool music, effects;
   };
+  bool firstBuild = true;
   for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
     SCOPED_TRACE(::testing::Message() << "music " << c.music << ", effects " << c.effects);
     GameData* data = GameData::sharedGameData();
@@ -75,7 +76,11 @@ TEST_F(HomeTest, EveryBuildCallsTheAdStopsEffectsRestartsMusicAndGreetsWithOneVo
       host.clear();
       audio->clear();
       open("HomeLayer", 0, kClock + build);
-      EXPECT_EQ(host.callLog(), (Lines{"info(1002)"}));
+      // The ad, then the promotion buttons' questions: the more-games button asks the opening
+      // day and the package type once per process, the privacy buttons the agreement every time.
+      EXPECT_EQ(host.callLog(), firstBuild ? (Lines{"info(1002)", "getOpenday()", "getPkgType()", "IsShowCommAgent()"})
+                                           : (Lines{"info(1002)", "IsShowCommAgent()"}));
+      firstBuild = false;
       const Lines ops = audioOps();
       ASSERT_FALSE(ops.empty());
       EXPECT_EQ(ops.front(), "effects-stop");

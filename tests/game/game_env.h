@@ -13,6 +13,7 @@
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "engine/settings.h"
+#include "promo/more_games_button.h"
 
 class GameEnv : public ::testing::Test {
  protected:
@@ -39,9 +40,11 @@ class GameEnv : public ::testing::Test {
     std::filesystem::remove_all(dataDir);
   }
 
-  // As if the game started again: the store is read from its file, GameData loads anew.
+  // As if the game started again: the store is read from its file, GameData loads anew, the host
+  // has not been asked anything yet.
   void freshProcess() {
     GameData::purge();
+    UIDtBtn::resetProcessState();
     eng::Settings::resetShared();
   }
 
