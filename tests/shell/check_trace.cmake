@@ -1,5 +1,5 @@
 # Runs the game binary headless on a script with --trace and compares the trace's scene, store,
-# music and host lines (times included) with the expected file.
+# music, host, gate and open lines (times included) with the expected file.
 #   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... [-DSTART=Class] [-DEXTRA="a;b"]
 #         -P check_trace.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -15,7 +15,7 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tinker-kitchen exited with ${status}:\n${output}")
 endif()
-file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (scene|store|music|music-[a-z]+|host)( |$)")
+file(STRINGS ${WORK}/trace.txt traced REGEX "^[0-9.]+ (scene|store|music|music-[a-z]+|host|gate|open)( |$)")
 file(STRINGS ${EXPECTED} expected)
 if(NOT traced STREQUAL expected)
   string(REPLACE ";" "\n" traced_text "${traced}")
