@@ -4,31 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/screen_registry.h"
-#include "app/trace.h"
 #include "core/game_data.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/platform.h"
-#include "engine/texture_cache.h"
-#include "fileio/scrambled_files.h"
 #include "front/home_layer.h"
-#include "game_env.h"
 #include "promo/more_games_button.h"
 #include "promo/privacy_buttons.h"
+#include "screen_env.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using eng::Vec2;
-using Lines = std::vector<std::string>;
-
-constexpr long long kClock = 1797940800;
 
 int dateOf(long long seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -48,54 +33,22 @@ long long nextMidnight(long long seconds) {
   return static_cast<long long>(std::mktime(&local));
 }
 
-class PromoButtonsTest : public GameEnv {
+class PromoButtonsTest : public ScreenEnv {
  protected:
   void SetUp() override {
-    GameEnv::SetUp();
-    if (!fs::exists(fs::path(TK_TEST_ASSET_ROOT) / "gmore/pr0.png")) {
-      GTEST_SKIP() << "no built asset tree under " << TK_TEST_ASSET_ROOT;
-    }
-    eng::director().reset();
-    headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{.rendering = false});
-    eng::files::setAssetRoot(TK_TEST_ASSET_ROOT);
-    installScrambledReadHook();
-    tracePath = dataDir / "trace.txt";
-    trace::open(tracePath.string());
+    ScreenEnv::SetUp();
+    if (IsSkipped()) return;
     // The music calls go into the trace too, in order with the host calls.
     auto recording = std::make_unique<eng::RecordingAudio>();
     audio = recording.get();
     eng::setAudio(trace::tracingAudio(std::move(recording)));
   }
   void TearDown() override {
-    trace::close();
     HomeLayer::moreGamesMode = 0;
-    eng::director().reset();
-    headless.reset();
-    eng::TextureCache::shared().clear();
-    eng::files::setReadHook(nullptr);
-    eng::files::setAssetRoot("");
-    GameEnv::TearDown();
+    ScreenEnv::TearDown();
   }
 
-  void openHome(long long seconds = kClock, int frameWidth = 960) {
-    eng::director().reset();
-    eng::director().setFrameSize(frameWidth, 540);
-    eng::clock::setStartSeconds(seconds);
-    openScreen("HomeLayer", 0, {});
-    step();
-  }
-  static void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) eng::director().stepFrame();
-  }
-  template <class T>
-  static T* layer() {
-    eng::Scene* scene = eng::director().runningScene();
-    if (scene == nullptr) return nullptr;
-    for (eng::Node* child : scene->children()) {
-      if (auto* found = dynamic_cast<T*>(child)) return found;
-    }
-    return nullptr;
-  }
+  void openHome(long long seconds = kClock, int frameWidth = 960) { open("HomeLayer", 0, seconds, frameWidth); }
   static eng::Button* moreGames() {
     UIDtBtn* dt = layer<UIDtBtn>();
     return dt == nullptr ? nullptr : dynamic_cast<eng::Button*>(dt->getChildByTag(UIDtBtn::kButtonTag));
@@ -104,31 +57,11 @@ class PromoButtonsTest : public GameEnv {
     UIPrivcy* priv = layer<UIPrivcy>();
     return priv == nullptr ? nullptr : dynamic_cast<eng::Button*>(priv->getChildByTag(tag));
   }
-  static Vec2 centre(const eng::Node* node) { return node->parent()->convertToWorldSpace(node->position()); }
-  static void tap(Vec2 at) {
-    eng::director().dispatcher().tap(at);
-    step();
-  }
   int asked(const std::string& call) const {
     int n = 0;
     for (const std::string& line : host.callLog()) n += line == call ? 1 : 0;
     return n;
   }
-  // Trace lines of the given kinds, without their times.
-  Lines traced(std::initializer_list<std::string_view> kinds) const {
-    std::ifstream in(tracePath);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) {
-      const std::string rest = line.substr(line.find(' ') + 1);
-      for (std::string_view kind : kinds) {
-        if (rest.starts_with(std::string(kind) + " ") || rest == kind) lines.push_back(rest);
-      }
-    }
-    return lines;
-  }
-
-  std::unique_ptr<eng::Headless> headless;
-  fs::path tracePath;
 };
 
 // ---- More-games button ----------------------------------------------------------------------
@@ -206,7 +139,7 @@ TEST_F(PromoButtonsTest, ThePictureAndPlaceFollowTheModeAndPackageType) {
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->normalPath(), c.picture);
       EXPECT_EQ(UIDtBtn::dtType, c.mode);
-      const Vec2 at = centre(button);
+      const Vec2 at = onScreen(button);
       const Vec2 expected = c.mode == 1 ? Vec2{static_cast<float>(width) - 70, 470} : Vec2{static_cast<float>(width) - 60, 270};
       EXPECT_FLOAT_EQ(at.x, expected.x);
       EXPECT_FLOAT_EQ(at.y, expected.y);
@@ -247,24 +180,20 @@ TEST_F(PromoButtonsTest, ATapStopsTheMusicAndAsksForTheMoreGamesPageOtherTouches
     openHome();
     eng::Button* button = moreGames();
     ASSERT_NE(button, nullptr);
-    const Vec2 at = centre(button);
-    eng::EventDispatcher& input = eng::director().dispatcher();
+    const Vec2 at = onScreen(button);
 
     // Down on the button, lifted elsewhere: cancelled, nothing happens. Down and moved: nothing.
     host.clear();
     audio->clear();
-    input.touchBegan(0, at);
-    step();
-    input.touchMoved(0, at + Vec2{3, 3});
-    step();
-    input.touchEnded(0, {300, 300});
-    step();
+    press(at);
+    moveTo(at, at + Vec2{3, 3}, 1);
+    lift({300, 300});
     EXPECT_TRUE(host.callLog().empty());
     EXPECT_TRUE(audio->calls().empty());
 
-    const std::size_t before = traced({"host", "music", "music-stop", "store"}).size();
+    const std::size_t before = withoutTimes(traced({"host", "music", "music-stop", "store"})).size();
     tap(at);
-    Lines after = traced({"host", "music", "music-stop", "store"});
+    Lines after = withoutTimes(traced({"host", "music", "music-stop", "store"}));
     after.erase(after.begin(), after.begin() + static_cast<long>(before));
     EXPECT_EQ(after, (Lines{"host disableExitDialog(1)", "music-stop",
                             showAppMissing ? "host showApp(\"QNB_APP\") missing" : "host showApp(\"QNB_APP\")"}));
@@ -279,7 +208,7 @@ TEST_F(PromoButtonsTest, InModeOneATapOpensNoPageAndStopsNoMusic) {
   ASSERT_NE(moreGames(), nullptr);
   host.clear();
   audio->clear();
-  tap(centre(moreGames()));
+  tap(onScreen(moreGames()));
   EXPECT_EQ(host.callLog(), (Lines{"disableExitDialog(1)"}));
   EXPECT_TRUE(audio->calls().empty());
 }
@@ -355,14 +284,14 @@ TEST_F(PromoButtonsTest, BothButtonsTakeTheirTapsWholeOnScreen) {
     EXPECT_FLOAT_EQ(box.origin.y + box.size.height / 2, 30.0f);
     EXPECT_LE(box.size.height, 60.0f);
     EXPECT_GE(box.size.width / 2, 72.0f);
-    EXPECT_FLOAT_EQ(centre(agreement).x, static_cast<float>(width) - 60);
-    EXPECT_FLOAT_EQ(centre(agreement).y, 100.0f);
+    EXPECT_FLOAT_EQ(onScreen(agreement).x, static_cast<float>(width) - 60);
+    EXPECT_FLOAT_EQ(onScreen(agreement).y, 100.0f);
 
     host.clear();
     tap({static_cast<float>(width) - box.size.width / 4, 30});  // the middle of the badge
     EXPECT_EQ(host.callLog(), (Lines{"showPrivcyDlg(1)"}));
     host.clear();
-    tap(centre(agreement));
+    tap(onScreen(agreement));
     EXPECT_EQ(host.callLog(), (Lines{"showCommAgent(0)"}));
     EXPECT_NE(privacyButton(UIPrivcy::kPrivacyTag), nullptr) << "the buttons stay";
   }
@@ -379,9 +308,7 @@ TEST_F(PromoButtonsTest, AnotherPictureNumberMakesItsOwnName) {
 TEST_F(PromoButtonsTest, ThePopUpsTakeNoKeysTheBackKeyStillExits) {
   openHome();
   host.clear();
-  eng::director().dispatcher().keyPressed(eng::keys::Back);
-  eng::director().dispatcher().keyReleased(eng::keys::Back);
-  step();
+  backKey();
   EXPECT_EQ(host.callLog(), (Lines{"backButtonClicked()"}));
 }
 
