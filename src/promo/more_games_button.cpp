@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/scene_frame.h"
 #include "app/screen_registry.h"
 #include "core/host_bridge.h"
 #include "engine/action.h"
@@ -51,11 +52,7 @@ void UIDtBtn::PopDating(eng::Node& scene, int mode) {
   layOver(scene, create(), kLayerZ, "UIDtBtn", std::to_string(mode));
 }
 
-std::unique_ptr<UIDtBtn> UIDtBtn::create() {
-  auto layer = std::make_unique<UIDtBtn>();
-  layer->init();
-  return layer;
-}
+std::unique_ptr<UIDtBtn> UIDtBtn::create() { return makeLayer(&UIDtBtn::init); }
 
 void UIDtBtn::init() {
   if (today < showTime) return;  // an empty layer

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/scene_frame.h"
 #include "app/screen_registry.h"
 #include "core/host_bridge.h"
 #include "engine/director.h"
@@ -10,11 +11,7 @@
 
 void UIPrivcy::PopPriv(eng::Node& scene, int n) { layOver(scene, create(n), kLayerZ, "UIPrivcy", std::to_string(n)); }
 
-std::unique_ptr<UIPrivcy> UIPrivcy::create(int n) {
-  auto layer = std::make_unique<UIPrivcy>();
-  layer->init(n);
-  return layer;
-}
+std::unique_ptr<UIPrivcy> UIPrivcy::create(int n) { return makeLayer(&UIPrivcy::init, n); }
 
 void UIPrivcy::showPrivcyDlg(int n) { HostBridge::showPrivcyDlg(n); }
 
