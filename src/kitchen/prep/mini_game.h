@@ -24,6 +24,13 @@
 //     void init(int id) { initMiniGame(kFrame, id); ... }
 //   };
 // and its line `screenOf<GameCutEgg>()` in screen_table.cpp. See docs/screens.md.
+//
+// Its steps are named, with the numbers of the game's description, and never compared bare:
+//   enum class Step : int { Crack = 0, Beat = 1, Done = 2 };
+//   Step step = Step::Crack;
+//
+// A cutter takes its touches through its knife trail, not the frame's listener: its handlers
+// check hasReported() themselves.
 #pragma once
 #include <memory>
 
