@@ -158,4 +158,52 @@ TEST_F(WindowTest, AnInterruptedDragIsCancelled) {
   }
 }
 
+// A fast mouse or finger sends many motion events between two frames; the game gets at most one
+// move per touch per frame, at the latest point, after the touch's own down and before its own up,
+// whatever the other touches do meanwhile.
+TEST_F(WindowTest, HandsOnOneMovePerTouchPerFrame) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::vector<std::string> log;
+  runWindow({}, [&] {
+    auto s = Scene::create();
+    TouchListener t;
+    t.onBegan = [&](const Touch& touch) {
+      log.push_back("began " + std::to_string(touch.id()) + " " + at(touch));
+      return true;
+    };
+    t.onMoved = [&](const Touch& touch) { log.push_back("moved " + std::to_string(touch.id()) + " " + at(touch)); };
+    t.onEnded = [&](const Touch& touch) { log.push_back("ended " + std::to_string(touch.id()) + " " + at(touch)); };
+    director().dispatcher().addTouchListener(std::move(t), *s);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 440);
+    for (int x = 110; x <= 160; x += 10) pushMouse(SDL_MOUSEMOTION, x, 440);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 1;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    SDL_PushEvent(&finger);
+    finger.type = SDL_FINGERMOTION;
+    finger.tfinger.x = 0.55f;
+    SDL_PushEvent(&finger);
+    finger.tfinger.x = 0.6f;
+    SDL_PushEvent(&finger);
+    finger.type = SDL_FINGERUP;
+    SDL_PushEvent(&finger);
+    pushMouse(SDL_MOUSEMOTION, 170, 440);
+    // The next frame's events.
+    s->scheduleOnce(
+        [](float) {
+          pushMouse(SDL_MOUSEMOTION, 200, 440);
+          pushMouse(SDL_MOUSEMOTION, 210, 440);
+          pushMouse(SDL_MOUSEBUTTONUP, 220, 440);
+          pushMouse(SDL_MOUSEMOTION, 230, 440);  // the button is up: no touch
+        },
+        0, "second");
+    s->scheduleOnce([s = s.get()](float) { pushQuit(*s); }, 0.1f, "quit");
+    return s;
+  });
+  EXPECT_THAT(log, ::testing::ElementsAre("began 0 100,100", "began 2 480,270", "moved 2 576,270", "ended 2 576,270",
+                                          "moved 0 170,100", "moved 0 210,100", "ended 0 220,100"));
+}
+
 }  // namespace

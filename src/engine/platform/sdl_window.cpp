@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/platform/sdl_device.h"
+#include "engine/touch_coalescer.h"
 
 namespace eng {
 
@@ -25,6 +26,8 @@ struct WindowState {
   SDL_Window* window = nullptr;
   std::unique_ptr<SdlDevice> device;
   bool mouseDown = false;
+  // At most one move per touch per frame reaches the game, the latest point.
+  TouchCoalescer touches{Director::shared().dispatcher()};
   bool minimised = false;
   // The key that toggled fullscreen: its release is not the game's (it never saw the press).
   SDL_Keycode toggleKey = SDLK_UNKNOWN;
@@ -46,6 +49,7 @@ struct WindowState {
   // cancels touches when the app is interrupted; the button's later release is not a tap.
   void interruptTouches() {
     mouseDown = false;
+    touches.flush();
     Director::shared().dispatcher().cancelAllTouches();
   }
   void toggleFullscreen() const {
@@ -84,17 +88,17 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
         w.mouseDown = true;
-        in.touchBegan(0, w.toWorld(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        w.touches.began(0, w.toWorld(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       }
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID && w.mouseDown)
-        in.touchMoved(0, w.toWorld(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        w.touches.moved(0, w.toWorld(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && w.mouseDown) {
         w.mouseDown = false;
-        in.touchEnded(0, w.toWorld(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        w.touches.ended(0, w.toWorld(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       }
       break;
     case SDL_FINGERDOWN:
@@ -104,9 +108,9 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
       const Vec2 p = d.screenToWorld({e.tfinger.x * static_cast<float>(w.device->pixelWidth()),
                                       e.tfinger.y * static_cast<float>(w.device->pixelHeight())});
       const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
-      if (e.type == SDL_FINGERDOWN) in.touchBegan(id, p);
-      else if (e.type == SDL_FINGERMOTION) in.touchMoved(id, p);
-      else in.touchEnded(id, p);
+      if (e.type == SDL_FINGERDOWN) w.touches.began(id, p);
+      else if (e.type == SDL_FINGERMOTION) w.touches.moved(id, p);
+      else w.touches.ended(id, p);
       break;
     }
     case SDL_KEYDOWN:
@@ -174,6 +178,7 @@ int runWindow(const WindowOptions& options, const SceneFactory& firstScene) {
   while (!d.hasEnded()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, state, options);
+    state.touches.flush();
     if (d.hasEnded()) break;
     if (d.isAnimating()) {
       d.stepFrame();
