@@ -4,6 +4,8 @@
 #include "core/figure_gallery.h"
 #include "front/home_layer.h"
 #include "front/level_layer.h"
+#include "kitchen/prep/game_cut1.h"
+#include "kitchen/prep/game_cut_xhs.h"
 #include "kitchen/prep/game_select.h"
 
 std::span<const ScreenEntry> screenTable() {
@@ -12,6 +14,9 @@ std::span<const ScreenEntry> screenTable() {
       screenOf<HomeLayer>(),
       screenOf<LevelLayer>(),
       screenOf<GameSelect>(),
+      screenOf<GameCut1>(),
+      screenOf<GameCutBC>(),
+      screenOf<GameCutXHS>(),
       // Developer screen: the eight figures side by side.
       screenOf<FigureGallery>(),
   };
