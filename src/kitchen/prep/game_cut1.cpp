@@ -29,11 +29,7 @@ int currentDish() { return GameData::sharedGameData()->currentDish; }
 
 const int kSliceCounts[26] = {3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
 
-std::unique_ptr<GameCut1> GameCut1::create(int ingredientId) {
-  auto layer = std::make_unique<GameCut1>();
-  layer->init(ingredientId);
-  return layer;
-}
+std::unique_ptr<GameCut1> GameCut1::create(int ingredientId) { return makeLayer(&GameCut1::init, ingredientId); }
 
 void GameCut1::init(int ingredientId) {
   initCutter(kFrame, ingredientId);
@@ -58,11 +54,7 @@ std::string GameCut1::fragmentPicture() {
   return assetPath("picTinker/cut/cut_%s1.vexth", pieceName);
 }
 
-std::unique_ptr<GameCutBC> GameCutBC::create(int ingredientId) {
-  auto layer = std::make_unique<GameCutBC>();
-  layer->init(ingredientId);
-  return layer;
-}
+std::unique_ptr<GameCutBC> GameCutBC::create(int ingredientId) { return makeLayer(&GameCutBC::init, ingredientId); }
 
 void GameCutBC::init(int ingredientId) {
   initCutter(kFrame, ingredientId);

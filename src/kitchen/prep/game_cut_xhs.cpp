@@ -9,11 +9,7 @@
 #include "engine/layout.h"
 #include "engine/log.h"
 
-std::unique_ptr<GameCutXHS> GameCutXHS::create(int ingredientId) {
-  auto layer = std::make_unique<GameCutXHS>();
-  layer->init(ingredientId);
-  return layer;
-}
+std::unique_ptr<GameCutXHS> GameCutXHS::create(int ingredientId) { return makeLayer(&GameCutXHS::init, ingredientId); }
 
 void GameCutXHS::init(int ingredientId) {
   initCutter(kFrame, ingredientId);
