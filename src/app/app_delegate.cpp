@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* kHomeScreen = "HomeLayer";
+
 std::unique_ptr<AppDelegate>& appSlot() {
   static std::unique_ptr<AppDelegate> app;
   return app;
@@ -35,11 +37,11 @@ void AppDelegate::configureView() {
 }
 
 std::unique_ptr<eng::Scene> AppDelegate::createFirstScene() {
-  std::string name = firstScreen_.empty() ? std::string(homeScreenName()) : firstScreen_;
+  std::string name = firstScreen_.empty() ? std::string(kHomeScreen) : firstScreen_;
   const ScreenEntry* entry = findScreen(name);
   if (entry == nullptr) {
-    eng::logError("no screen named %s; opening %s", name.c_str(), std::string(homeScreenName()).c_str());
-    name = homeScreenName();
+    eng::logError("no screen named %s; opening %s", name.c_str(), kHomeScreen);
+    name = kHomeScreen;
     entry = findScreen(name);
   }
   int level = firstLevel_;

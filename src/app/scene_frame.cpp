@@ -117,11 +117,11 @@ void ScreenLayer::goHome() {
       GameData::ExitGame();
       break;
     case HomeAction::HomeTileFade:
-      openScreen(homeScreenName(), 0, eng::tileFade(0.8f));
+      openScreen("HomeLayer", 0, eng::tileFade(0.8f));
       break;
     case HomeAction::AdThenHomePageTurn:
       GameData::showAd(1);
-      openScreen(homeScreenName(), 0, eng::pageTurn(0.8f, true));
+      openScreen("HomeLayer", 0, eng::pageTurn(0.8f, true));
       break;
     case HomeAction::AdThenOrderTileFade:
       GameData::showAd(1);

@@ -45,10 +45,6 @@ const ScreenEntry* findScreen(std::string_view className) {
   return nullptr;
 }
 
-std::string_view homeScreenName() {
-  return findScreen("HomeLayer") != nullptr ? std::string_view("HomeLayer") : screenTable().front().className;
-}
-
 std::unique_ptr<eng::Scene> createScreen(std::string_view className, int level) {
   const ScreenEntry* entry = findScreen(className);
   if (entry == nullptr) {
@@ -67,6 +63,14 @@ void traceSceneChange(std::string_view className, int level, bool takesLevel, en
 }
 
 void openScreen(std::string_view className, int level, eng::Transition transition) {
+  eng::Director& director = eng::director();
+  if (director.hasPendingScene()) {
+    // The screen asking has been left already (or another asked first): nothing is built, so
+    // nothing of a second screen (its ad call, its first voice) happens.
+    eng::logDebug("scene %.*s not opened: a scene change is already under way", static_cast<int>(className.size()),
+                  className.data());
+    return;
+  }
   const ScreenEntry* entry = findScreen(className);
   if (entry == nullptr) {
     eng::logError("no screen named %.*s", static_cast<int>(className.size()), className.data());
@@ -75,7 +79,6 @@ void openScreen(std::string_view className, int level, eng::Transition transitio
   traceSceneChange(className, level, entry->takesLevel, transition);
   std::unique_ptr<eng::Scene> scene = entry->createScene(level);
   if (!scene) return;
-  eng::Director& director = eng::director();
   if (director.runningScene() == nullptr) {
     director.runWithScene(std::move(scene));
   } else {

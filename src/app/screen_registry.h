@@ -50,15 +50,13 @@ void removeScreen(std::string_view className);
 // The entry for a class name (added ones first), or null.
 const ScreenEntry* findScreen(std::string_view className);
 
-// The home screen's class name; until the home screen exists, the first screen's.
-std::string_view homeScreenName();
-
 // Builds the named screen's scene through its own factory; null (with a log line) for an
 // unknown name.
 std::unique_ptr<eng::Scene> createScreen(std::string_view className, int level = 0);
 
 // Replaces the running scene with a new scene of the named screen, inside the transition
 // (the first scene when nothing runs yet), and traces "scene <Class> [level=N] [transition=...]".
+// While a scene change waits to start (the asking screen has been left), it does nothing.
 void openScreen(std::string_view className, int level, eng::Transition transition);
 
 // Traces a scene change made without openScreen (a screen that builds its scene itself).

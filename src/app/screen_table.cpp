@@ -1,5 +1,4 @@
 // Every screen of the game, by class: one line per screen.
-#include "app/first_layer.h"
 #include "app/screen_registry.h"
 #include "core/figure_gallery.h"
 #include "front/home_layer.h"
@@ -10,7 +9,6 @@
 
 std::span<const ScreenEntry> screenTable() {
   static const ScreenEntry kScreens[] = {
-      screenOf<FirstLayer>(),
       screenOf<HomeLayer>(),
       screenOf<LevelLayer>(),
       screenOf<GameSelect>(),

@@ -54,20 +54,25 @@ void Director::runWithScene(std::unique_ptr<Scene> scene) {
 
 void Director::replaceScene(std::unique_ptr<Scene> scene, Transition transition) {
   ENG_ASSERT(scene != nullptr, "replaceScene: the scene is null");
-  if (pending_) {
-    // An earlier request of this frame loses: its scene is released unseen.
-    pending_->release();
-    destroyLater(std::move(pending_));
+  if (hasPending_) {
+    // A change already waits: this later request comes from the scene that was left (or from
+    // the same moment) and loses; its scene is released unseen.
+    logDebug("a scene change asked for while another waits to start: dropped");
+    scene->release();
+    destroyLater(std::move(scene));
+    return;
   }
+  // From this moment the scene being left does nothing more: its timers, actions and listeners
+  // never run again, and its picture stays as it is until the change is over.
+  if (running_) running_->release();
   pending_ = std::move(scene);
   pendingTransition_ = transition;
   hasPending_ = true;
 }
 
 void Director::beginPendingScene() {
-  if (!hasPending_) return;
+  if (!hasPending_ || outgoing_) return;  // a change asked for during a transition waits for its end
   hasPending_ = false;
-  if (outgoing_) finishTransition();
   dispatcher_.cancelAllTouches();
   if (!running_) {
     running_ = std::move(pending_);
@@ -76,7 +81,6 @@ void Director::beginPendingScene() {
   std::unique_ptr<Scene> old = std::move(running_);
   running_ = std::move(pending_);
   if (pendingTransition_.kind == TransitionKind::None || pendingTransition_.duration <= 0) {
-    old->release();
     destroyLater(std::move(old));
     return;
   }
@@ -86,7 +90,6 @@ void Director::beginPendingScene() {
 }
 
 void Director::finishTransition() {
-  outgoing_->release();
   destroyLater(std::move(outgoing_));
   drawnGeneration_ = ~0ull;  // the queue held both scenes
 }

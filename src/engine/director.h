@@ -58,9 +58,14 @@ class Director {
 
   // --- Scenes -------------------------------------------------------------------------------
   void runWithScene(std::unique_ptr<Scene> scene);
-  // The change starts at the next frame; when several are asked for before then, the last wins (the
-  // others are released unseen). A change asked for during a transition ends that one first.
+  // The running scene is released at once (removeFromParent's rule: none of its timers, actions or
+  // listeners runs again, and what is added to it is released too); it still draws, frozen, until
+  // the change is over. The change starts at the next frame, or at the end of the transition under
+  // way. While a change waits to start, a further request is dropped (its scene released unseen):
+  // the first request wins, so a scene that was left asks for no other.
   void replaceScene(std::unique_ptr<Scene> scene, Transition transition = {});
+  // A change was asked for and has not started yet.
+  bool hasPendingScene() const { return hasPending_; }
   // The scene that receives input; during a transition, the incoming one.
   Scene* runningScene() const { return running_.get(); }
   bool isInTransition() const { return outgoing_ != nullptr; }

@@ -46,6 +46,7 @@ Node* Node::addChild(std::unique_ptr<Node> child, int localZOrder, int tag) {
   raw->markTransformDirty();
   children_.push_back(std::move(child));
   childrenSorted_ = false;
+  if (isReleased()) raw->release();  // a released tree stays released: nothing new runs in it
   return raw;
 }
 

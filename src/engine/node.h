@@ -3,8 +3,9 @@
 // Ownership: a parent owns its children (std::unique_ptr). addChild hands ownership over and
 // returns the raw pointer for the caller to keep as an observer. removeFromParent detaches a node
 // at once and releases it: from that moment none of its actions, timers or listeners (nor those of
-// its children) ever runs again, and its lifetime() token expires; the object itself is destroyed at
-// the end of the current frame or input event, so a callback may remove its own node or its parent.
+// its children, nor of any node added under it later) ever runs again, and its lifetime() token
+// expires; the object itself is destroyed at the end of the current frame or input event, so a
+// callback may remove its own node or its parent.
 // detach() instead hands the node back, still alive, to be added elsewhere.
 //
 // Space: position is in the parent's space (points, y up); the anchor point (0..1 of the content

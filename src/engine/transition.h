@@ -1,7 +1,7 @@
 // Scene transitions, described by value: Director::replaceScene(scene, tileFade(0.8f)).
-// A zero Transition replaces the scene at once. During a transition both scenes draw and keep their
-// timers and actions running, no input reaches either, and at its end the old scene is released with
-// everything it held.
+// A zero Transition replaces the scene at once. During a transition both scenes draw; the old one is
+// frozen (released when the change was asked for: its timers and actions stopped), the new one runs;
+// no input reaches either, and at its end the old scene is destroyed with everything it held.
 #pragma once
 
 namespace eng {

@@ -201,20 +201,7 @@ void LevelLayer::goChufang(float) {
 }
 
 void LevelLayer::menuCloseCallback(eng::Widget* sender, eng::TouchEventType type) {
-  if (type == eng::TouchEventType::Ended && sender->tag() == kTagHomeButton) endVisit();
   ScreenLayer::btnCallback(sender, type);
-}
-
-void LevelLayer::onKeyReleased(int keyCode) {
-  if (keyCode == eng::keys::Back) endVisit();
-  ScreenLayer::onKeyReleased(keyCode);
-}
-
-void LevelLayer::endVisit() {
-  // The old scene keeps running through the page turn: without this, a child leaving at 6.5 s
-  // would still place an order (and advance the dish rotation) on the way out.
-  if (guestNode != nullptr) guestNode->stopAllActions();
-  unscheduleAll();
 }
 
 void LevelLayer::imgClickCallback(eng::Widget* sender, eng::TouchEventType type) {

@@ -52,7 +52,6 @@ class LevelLayer : public ScreenLayer {
   // Only the frame's buttons: music, and home (ad 1, the home screen, backward page turn).
   void menuCloseCallback(eng::Widget* sender, eng::TouchEventType type);
   void btnCallback(eng::Widget* sender, eng::TouchEventType type) override { menuCloseCallback(sender, type); }
-  void onKeyReleased(int keyCode) override;
   // The door leaves' touch handler: logs the tap and does nothing else.
   void imgClickCallback(eng::Widget* sender, eng::TouchEventType type);
 
@@ -76,7 +75,4 @@ class LevelLayer : public ScreenLayer {
   // The tinker says something: one of talk1..talk3, and the voice "<format>" with 0 or 1;
   // 2 s later it walks again.
   void tinkerSays(const char* voiceFormat);
-  // Leaving by home or back: the visit stops where it is, so that nothing of it (the order, the
-  // way to the kitchen) happens while the page turns to the home screen.
-  void endVisit();
 };

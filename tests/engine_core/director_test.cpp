@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/action.h"
+#include "engine/audio.h"
 #include "engine/layer.h"
 #include "engine_fixture.h"
 
@@ -67,7 +68,7 @@ TEST_F(DirectorTest, FixedHeightViewKeepsTheHeightAndWidensWithTheFrame) {
   director().setFrameSize(960, 540);
 }
 
-TEST_F(DirectorTest, AReplacedSceneIsReleasedWithEverythingItHeld) {
+TEST_F(DirectorTest, AReplacedSceneStopsWhenItsReplacementIsAskedFor) {
   Screen::Counts& oldCounts = counts();
   Screen::Counts& newCounts = counts();
   director().runWithScene(Screen::scene(&oldCounts));
@@ -81,19 +82,22 @@ TEST_F(DirectorTest, AReplacedSceneIsReleasedWithEverythingItHeld) {
 
   auto life = director().runningScene()->lifetime();
   director().replaceScene(Screen::scene(&newCounts), tileFade(0.8f));
+  EXPECT_TRUE(life.expired());  // at once, before the change starts
+  const Screen::Counts frozen = oldCounts;
+  input().tap({10, 10});  // nothing of the old scene answers any more
+  input().keyReleased(keys::Back);
   step();  // the transition begins
   EXPECT_TRUE(director().isInTransition());
   input().tap({10, 10});  // input goes to neither scene
   input().keyReleased(keys::Back);
   advance(0.5);
-  EXPECT_GT(oldCounts.timer, 5);  // both scenes live on during the transition
-  EXPECT_GT(newCounts.timer, 0);
+  EXPECT_EQ(oldCounts.timer, frozen.timer);
+  EXPECT_EQ(oldCounts.action, frozen.action);
+  EXPECT_GT(newCounts.timer, 0);  // the new scene runs during the transition
   EXPECT_EQ(oldCounts.touch + newCounts.touch + oldCounts.key + newCounts.key, 2);
   advance(0.3);
   EXPECT_FALSE(director().isInTransition());
-  EXPECT_TRUE(life.expired());
   EXPECT_EQ(oldCounts.destroyed, 1);
-  const Screen::Counts frozen = oldCounts;
   advance(1);
   input().tap({10, 10});
   input().keyReleased(keys::Back);
@@ -106,21 +110,93 @@ TEST_F(DirectorTest, AReplacedSceneIsReleasedWithEverythingItHeld) {
   EXPECT_EQ(input().listenerCount(), 2u);
 }
 
-TEST_F(DirectorTest, TwoReplacementsInOneEventLeaveExactlyTheLastScene) {
+// A screen with work still to do: a one-shot timer, a move, and a sequence whose call step plays
+// an effect.
+struct Busy : Layer {
+  int timerRuns = 0;
+  Node* mover = nullptr;
+  explicit Busy(std::string effect) {
+    mover = addChild(Node::create());
+    mover->runAction(moveTo(1.0f, {500, 0}));
+    scheduleOnce([this](float) { ++timerRuns; }, 0.5f);
+    runAction(sequence(delay(0.5f), call([effect] { audio().playEffect(effect); })));
+  }
+  static std::unique_ptr<Scene> scene(Busy** layer, std::string effect) {
+    auto s = Scene::create();
+    *layer = s->addChild(std::make_unique<Busy>(std::move(effect)));
+    return s;
+  }
+};
+
+TEST_F(DirectorTest, ASceneLeftWithWorkToDoDoesNoneOfItAndTheNewSceneDoesAll) {
+  struct Case {
+    const char* name;
+    Transition arrival;  // how the busy scene came
+    double leaveAt;      // seconds after it came
+  };
+  for (const Case c : {Case{"left while running", {}, 0.2},
+                       Case{"left inside its own incoming transition", tileFade(0.8f), 0.3}}) {
+    SCOPED_TRACE(c.name);
+    director().reset();
+    auto recording = std::make_unique<RecordingAudio>();
+    RecordingAudio* sound = recording.get();
+    setAudio(std::move(recording));
+    Screen::Counts& first = counts();
+    director().runWithScene(Screen::scene(&first));
+    step();
+    Busy* left = nullptr;
+    Busy* next = nullptr;
+    director().replaceScene(Busy::scene(&left, "old.wav"), c.arrival);
+    advance(c.leaveAt);
+    EXPECT_EQ(director().isInTransition(), c.arrival.duration > 0);
+    const Vec2 frozenAt = left->mover->position();
+    EXPECT_GT(frozenAt.x, 0);
+    director().replaceScene(Busy::scene(&next, "new.wav"), tileFade(0.8f));
+    advance(0.6);  // past the left scene's 0.5 s marks, inside the new transition
+    EXPECT_EQ(left->timerRuns, 0);
+    EXPECT_EQ(left->mover->position(), frozenAt);  // its picture stays as it was
+    EXPECT_EQ(next->timerRuns, 1);
+    advance(1.5);
+    EXPECT_EQ(next->mover->position(), (Vec2{500, 0}));
+    std::vector<std::string> effects;
+    for (const RecordingAudio::Call& call : sound->calls())
+      if (call.op == "effect") effects.push_back(call.path);
+    EXPECT_EQ(effects, std::vector<std::string>{"new.wav"});
+    EXPECT_FALSE(director().isInTransition());
+    director().reset();
+    setAudio(makeSilentAudio());
+  }
+}
+
+TEST_F(DirectorTest, TheFirstOfTwoRequestsWinsAndARequestDuringATransitionWaitsForItsEnd) {
   // The back key reaching both the station and the mini-game over it: two home screens asked for.
   Screen::Counts& first = counts();
   Screen::Counts& a = counts();
   Screen::Counts& b = counts();
+  Screen::Counts& c = counts();
   director().runWithScene(Screen::scene(&first));
   step();
   director().replaceScene(Screen::scene(&a), tileFade(0.8f));
   director().replaceScene(Screen::scene(&b), tileFade(0.8f));
-  advance(2);
+  EXPECT_TRUE(director().hasPendingScene());
+  advance(0.5);
+  EXPECT_EQ(b.destroyed, 1);  // never shown, never ran
+  EXPECT_EQ(b.timer, 0);
+  EXPECT_GT(a.timer, 0);
+
+  // Asked for half way through: the transition under way runs to its end, then the next begins.
+  director().replaceScene(Screen::scene(&c), tileFade(0.8f));
+  advance(0.2);
+  EXPECT_TRUE(director().isInTransition());
+  EXPECT_EQ(first.destroyed, 0);
+  advance(0.15);
   EXPECT_EQ(first.destroyed, 1);
+  EXPECT_TRUE(director().isInTransition());  // now from a to c
+  EXPECT_FALSE(director().hasPendingScene());
+  advance(0.9);
   EXPECT_EQ(a.destroyed, 1);
-  EXPECT_EQ(a.timer, 0);  // never shown, never ran
-  EXPECT_EQ(b.destroyed, 0);
-  EXPECT_GT(b.timer, 0);
+  EXPECT_EQ(c.destroyed, 0);
+  EXPECT_GT(c.timer, 0);
 }
 
 TEST_F(DirectorTest, DuringATransitionBothScenesDraw) {

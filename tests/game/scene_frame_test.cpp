@@ -184,7 +184,7 @@ TEST_F(FrameTest, BackKeyAndHomeButtonPerScreenKind) {
   }
 }
 
-TEST_F(FrameTest, TwoFramedLayersOverOneAnotherBothAnswerOneBackKey) {
+TEST_F(FrameTest, TwoFramedLayersOverOneAnotherLeaveOnceOnOneBackKey) {
   run(kStation, 2);
   eng::Scene* scene = eng::director().runningScene();
   auto* miniGame = static_cast<FrameOnly*>(layOver(*scene, FrameOnly::layer(kCutEgg, 2), 1, "GameCutEgg", "7"));
@@ -197,11 +197,12 @@ TEST_F(FrameTest, TwoFramedLayersOverOneAnotherBothAnswerOneBackKey) {
   EXPECT_EQ(screen(0)->musicButton->normalPath(), "comm/musicOn.vexth");
   EXPECT_EQ(details("store backGroundMusic").size(), 3u) << "first start, then the one tap's two writes";
 
-  // Keys are not consumed: both layers go home; one home screen is left.
+  // The key reaches both layers' handlers, but the first one leaves: the scene is left, and the
+  // other layer, part of it, does nothing more. One home screen is built (one ad call).
   backKey();
-  EXPECT_EQ(details("scene"),
-            (Lines{"scene HomeLayer transition=tile-fade", "scene HomeLayer transition=tile-fade"}));
   advance(0.9);
+  EXPECT_EQ(withoutTimes(traced({"scene", "host"})),
+            (Lines{"scene HomeLayer transition=tile-fade", "host info(1002)"}));
   ASSERT_EQ(eng::director().runningScene()->childCount(), 1u);
   EXPECT_STREQ(screen()->frame().className, "HomeLayer");
   EXPECT_FALSE(eng::director().isInTransition());

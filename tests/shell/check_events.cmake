@@ -1,15 +1,22 @@
 # Runs the game binary headless on a script with --trace (screenshots land in WORK) and checks
 # that its first scene and effect lines (or the kinds KINDS names, as "scene|effect|host") match
 # the expected file, line by line; each expected line is a regular expression for the whole
-# traced line. Lines after the last expected one are not
-# looked at, so what the next screen does is its own business.
+# traced line. Lines after the last expected one are not looked at, so what the next screen does
+# is its own business, unless EXACT is set: then the trace holds no more lines of those kinds.
+# ADD appends steps to the script (";" between steps), so one script serves several checks.
 #   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... -DSTART=Class[:level] -DCLOCK=SECONDS
-#         [-DKINDS=scene|effect|host] -P check_events.cmake
+#         [-DKINDS=scene|effect|host] [-DADD="11.60 tap 40 500"] [-DEXACT=1] -P check_events.cmake
 if(NOT DEFINED KINDS)
   set(KINDS "scene|effect")
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+if(ADD)
+  file(READ ${SCRIPT} steps)
+  string(REPLACE ";" "\n" added "${ADD}")
+  file(WRITE ${WORK}/run.script "${steps}\n${added}\n")
+  set(SCRIPT ${WORK}/run.script)
+endif()
 execute_process(
   COMMAND ${BINARY} --headless --start ${START} --data-dir ${WORK}/data --clock-start ${CLOCK}
           --script ${SCRIPT} --trace ${WORK}/trace.txt
@@ -23,7 +30,7 @@ file(STRINGS ${EXPECTED} expected REGEX "^[^#]")
 list(LENGTH expected count)
 list(LENGTH traced have)
 set(ok TRUE)
-if(have LESS count)
+if(have LESS count OR (EXACT AND have GREATER count))
   set(ok FALSE)
 else()
   math(EXPR last "${count} - 1")
