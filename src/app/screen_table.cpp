@@ -3,6 +3,8 @@
 #include "core/figure_gallery.h"
 #include "front/home_layer.h"
 #include "front/level_layer.h"
+#include "kitchen/cook/game_fry.h"
+#include "kitchen/cook/game_soap.h"
 #include "kitchen/prep/game_cut1.h"
 #include "kitchen/prep/game_cut_xhs.h"
 #include "kitchen/prep/game_select.h"
@@ -15,6 +17,8 @@ std::span<const ScreenEntry> screenTable() {
       screenOf<GameCut1>(),
       screenOf<GameCutBC>(),
       screenOf<GameCutXHS>(),
+      screenOf<GameFry>(),
+      screenOf<GameSoap>(),
       // Developer screen: the eight figures side by side.
       screenOf<FigureGallery>(),
   };
