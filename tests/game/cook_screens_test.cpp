@@ -448,9 +448,7 @@ TEST_F(FryTest, ASpatulaTouchHeldThroughTheSoyPromptNeverCarriesTheBottle) {
   EXPECT_EQ(fryStep(), Fry::SoySauce);
 }
 
-// Waits for the director to stop a scene that is being left (a screen that has been left does
-// nothing more).
-TEST_F(FryTest, DISABLED_LeavingStopsTheWok) {
+TEST_F(FryTest, LeavingStopsTheWok) {
   open("GameFry", 2);
   dropOnWok(kBottle);
   advance(0.1);

@@ -440,5 +440,5 @@ void CookScreen::goEat(float) {
     return;
   }
   eng::logInfo("%s: no customer meal yet; going home", frame().className);
-  openScreen(homeScreenName(), 0, eng::tileFade(0.8f));
+  openScreen("HomeLayer", 0, eng::tileFade(0.8f));
 }
