@@ -3,6 +3,7 @@
 #include "core/figure_gallery.h"
 #include "front/home_layer.h"
 #include "front/level_layer.h"
+#include "front/ui_custom_eat.h"
 #include "kitchen/cook/game_fry.h"
 #include "kitchen/cook/game_soap.h"
 #include "kitchen/prep/game_cut1.h"
@@ -19,6 +20,7 @@ std::span<const ScreenEntry> screenTable() {
       screenOf<GameCutXHS>(),
       screenOf<GameFry>(),
       screenOf<GameSoap>(),
+      screenOf<UICustomEat>(),
       // Developer screen: the eight figures side by side.
       screenOf<FigureGallery>(),
   };

@@ -8,6 +8,7 @@
 
 #include "front/home_layer.h"
 #include "front/level_layer.h"
+#include "front/ui_custom_eat.h"
 #include "kitchen/prep/game_select.h"
 #include "screen_env.h"
 
@@ -28,11 +29,10 @@ constexpr FrameSpec kFry{.className = "GameFry", .layoutFile = "tinkerkitchen/ti
                          .touch = TouchInput::Registered, .levelIsDish = true};
 constexpr FrameSpec kSoup{.className = "GameSoap", .layoutFile = "tinkerkitchen/tinker _soup.json",
                           .touch = TouchInput::Registered, .levelIsDish = true};
-constexpr FrameSpec kMeal{.className = "UICustomEat", .layoutFile = "tinkerkitchen/tinker _eat.json",
-                          .home = HomeAction::AdThenOrderTileFade, .playsMusic = false, .levelIsDish = true};
 constexpr const FrameSpec& kHome = HomeLayer::kFrame;
 constexpr const FrameSpec& kOrder = LevelLayer::kFrame;
 constexpr const FrameSpec& kPicking = GameSelect::kFrame;
+constexpr const FrameSpec& kMeal = UICustomEat::kFrame;
 
 // A screen with nothing but the frame of a given row.
 class FrameOnly : public ScreenLayer {
