@@ -261,6 +261,51 @@ TEST_F(MealTest, TheNextButtonTakesATapOnlyOnceItPopsOutAndLeadsOnWithTheWipe) {
   EXPECT_EQ(hostCalls(), Lines{}) << "no ad call on the way";
 }
 
+TEST_F(MealTest, HomeAndBackCallTheAdAndOpenTheOrderCounterOnceWithNothingOfTheMealAfter) {
+  struct Case {
+    double at;
+    bool backKey;
+  };
+  for (const Case c : {Case{12.5, false}, Case{12.5, true}, Case{9.0, false}, Case{6.0, true}, Case{1.5, false}}) {
+    SCOPED_TRACE(::testing::Message() << (c.backKey ? "back key" : "home button") << " at " << c.at << " s");
+    host.clear();
+    audio->clear();
+    open("UICustomEat", 3);  // the real order counter comes next
+    clearTrace();
+    UICustomEat* m = meal();
+    ASSERT_NE(m, nullptr);
+    runTo(c.at);
+    const Lines before = effectsPlayed();
+    if (c.backKey) {
+      backKey();
+    } else {
+      tap(onScreen(m->homeButton));
+    }
+    advance(4.5);  // through the transition, past the meal's own way out
+    EXPECT_EQ(sceneLines(), Lines{"scene LevelLayer transition=tile-fade"});
+    EXPECT_EQ(hostCalls(), (Lines{"info(1)", "info(1002)"}));
+    ASSERT_NE(layer<LevelLayer>(), nullptr);
+    const Lines effects = effectsPlayed();
+    for (std::size_t i = before.size(); i < effects.size(); ++i) {
+      for (const char* meal : {"snd/eat/", "snd/dw/go", "snd/dw/buy"}) {
+        EXPECT_FALSE(effects[i].starts_with(meal)) << effects[i] << " over the next screen";
+      }
+    }
+  }
+}
+
+TEST_F(MealTest, LeavingJustBeforeTheLastBiteStartsNoFireworks) {
+  open("UICustomEat", 0);
+  UICustomEat* m = meal();
+  ASSERT_NE(m, nullptr);
+  runTo(6.0);
+  tap(onScreen(m->homeButton));
+  advance(0.4);  // past the last bite's time, the meal's picture still fading out
+  EXPECT_EQ(m->bites, 2);
+  EXPECT_FALSE(hasFireworks(m));
+  EXPECT_TRUE(m->plateTop->isVisible());
+}
+
 // ---- Broken input ----------------------------------------------------------------------------
 
 TEST_F(MealTest, ALevelOutsideTheDishesIsTakenAsDishZero) {
