@@ -421,14 +421,6 @@ TEST_F(FryTest, TheMealOfTheSameDishOpens1point8SecondsAfter400) {
   EXPECT_EQ(sceneLines(), (Lines{"scene UICustomEat level=4 transition=tile-fade"}));
 }
 
-TEST_F(FryTest, WithoutTheMealTheFinishedDishGoesHome) {
-  fryTo(3, Fry::SecondStirring);
-  clearTrace();
-  stirTo(CookScreen::kStirDone);
-  advance(2.0);
-  EXPECT_EQ(sceneLines(), (Lines{"scene HomeLayer transition=tile-fade"}));
-}
-
 TEST_F(FryTest, ASpatulaTouchHeldThroughTheSoyPromptNeverCarriesTheBottle) {
   fryTo(2, Fry::FirstStirring);
   const Vec2 from = at(kTool);

@@ -433,12 +433,4 @@ void CookScreen::addSmoke() {
   shown->stopAndPlay(randomBelow(2) == 0 ? "smoke1" : "smoke2");
 }
 
-void CookScreen::goEat(float) {
-  // The customer's meal takes over once it is registered; until then, home.
-  if (findScreen("UICustomEat") != nullptr) {
-    openScreen("UICustomEat", level, eng::tileFade(0.8f));
-    return;
-  }
-  eng::logInfo("%s: no customer meal yet; going home", frame().className);
-  openScreen("HomeLayer", 0, eng::tileFade(0.8f));
-}
+void CookScreen::goEat(float) { openScreen("UICustomEat", level, eng::tileFade(0.8f)); }
