@@ -27,7 +27,7 @@ bool Carry::claim(const eng::Touch& touch) {
   if (object_ == nullptr || carrying() || !visibleInTree(object_)) return false;
   if (!object_->boundingBox().contains(pointOf(touch))) return false;
   touchId_ = touch.id();
-  object_->stopAllActions();
+  if (options_.claimStopsActions) object_->stopAllActions();
   before_ = object_->position();
   return true;
 }

@@ -24,6 +24,9 @@ class Carry {
     float homeSeconds = 0.2f;  // the slide home
     bool upright = true;       // turns back to rotation 0 on the way home
     Cancel onCancel = Cancel::GoHome;
+    // Taking the object stops its actions (one sliding home is caught where it is); a tool that
+    // never slides home keeps them (a whisk still fading in goes on fading).
+    bool claimStopsActions = true;
   };
 
   Carry() = default;
@@ -37,7 +40,8 @@ class Carry {
   const Options& options() const { return options_; }
 
   // Claims the touch when nothing is carried, the object is visible and the touch goes down
-  // inside its bounding box. The object's actions stop: one sliding home is caught where it is.
+  // inside its bounding box. The object's actions stop (unless the options keep them): one
+  // sliding home is caught where it is.
   bool claim(const eng::Touch& touch);
   bool carrying() const { return touchId_ >= 0; }
   bool carries(const eng::Touch& touch) const { return touchId_ >= 0 && touch.id() == touchId_; }
