@@ -8,6 +8,7 @@
 #include "kitchen/cook/game_soap.h"
 #include "kitchen/prep/game_cut1.h"
 #include "kitchen/prep/game_cut_xhs.h"
+#include "kitchen/prep/game_cut_egg.h"
 #include "kitchen/prep/game_select.h"
 
 std::span<const ScreenEntry> screenTable() {
@@ -18,6 +19,7 @@ std::span<const ScreenEntry> screenTable() {
       screenOf<GameCut1>(),
       screenOf<GameCutBC>(),
       screenOf<GameCutXHS>(),
+      screenOf<GameCutEgg>(),
       screenOf<GameFry>(),
       screenOf<GameSoap>(),
       screenOf<UICustomEat>(),
