@@ -33,11 +33,7 @@ void fadeInRaw(eng::Node* node) {
 
 }  // namespace
 
-std::unique_ptr<GameCutEgg> GameCutEgg::create(int ingredientId) {
-  auto layer = std::make_unique<GameCutEgg>();
-  layer->init(ingredientId);
-  return layer;
-}
+std::unique_ptr<GameCutEgg> GameCutEgg::create(int ingredientId) { return makeLayer(&GameCutEgg::init, ingredientId); }
 
 void GameCutEgg::init(int ingredient) {
   initMiniGame(kFrame, ingredient);

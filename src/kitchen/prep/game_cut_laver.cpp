@@ -20,11 +20,7 @@ constexpr int kTintTag = 11;
 
 }  // namespace
 
-std::unique_ptr<GameCutLaver> GameCutLaver::create(int ingredientId) {
-  auto layer = std::make_unique<GameCutLaver>();
-  layer->init(ingredientId);
-  return layer;
-}
+std::unique_ptr<GameCutLaver> GameCutLaver::create(int ingredientId) { return makeLayer(&GameCutLaver::init, ingredientId); }
 
 void GameCutLaver::init(int ingredient) {
   initMiniGame(kFrame, ingredient);
