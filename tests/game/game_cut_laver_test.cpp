@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,31 @@ TEST_F(LaverTest, TheLaverBreaksUpInStagesAtTheCountedMoves) {
         EXPECT_EQ(old->opacity(), 0) << "piece " << i;
       }
     }
+  }
+}
+
+TEST_F(LaverTest, RandomDrawsComeInTheirOrder) {
+  stir(11);
+  advance(0.2);
+  // The generator as the frame seeded it, drawn again in the laver's order: the sheet's turn and
+  // size; the first stir (water, sheet); at the 11th move the stage's turn and size, each piece's
+  // x and y, then that stage's stir (water, each piece).
+  std::srand(static_cast<unsigned>(kClock));
+  auto draw = [](int n) { return std::abs(std::rand()) % n; };
+  for (int n : {60, 15, 30, 80}) draw(n);
+  const float stageTurn = static_cast<float>(draw(60));
+  const float size = static_cast<float>(80 + draw(15)) * 0.01f;
+  Vec2 at[2];
+  for (Vec2& p : at) {
+    p.x = static_cast<float>(draw(160) + 80);
+    p.y = static_cast<float>(draw(160) + 80);
+  }
+  draw(30);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("piece " + std::to_string(i));
+    expectNear(game->piece(1, i)->position(), at[i]);
+    EXPECT_FLOAT_EQ(game->piece(1, i)->scale(), size);
+    EXPECT_NEAR(game->piece(1, i)->rotation(), stageTurn + static_cast<float>(draw(80)), 0.01);
   }
 }
 
