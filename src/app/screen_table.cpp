@@ -9,6 +9,7 @@
 #include "kitchen/prep/game_cut1.h"
 #include "kitchen/prep/game_cut_xhs.h"
 #include "kitchen/prep/game_cut_egg.h"
+#include "kitchen/prep/game_cut_laver.h"
 #include "kitchen/prep/game_select.h"
 
 std::span<const ScreenEntry> screenTable() {
@@ -20,6 +21,7 @@ std::span<const ScreenEntry> screenTable() {
       screenOf<GameCutBC>(),
       screenOf<GameCutXHS>(),
       screenOf<GameCutEgg>(),
+      screenOf<GameCutLaver>(),
       screenOf<GameFry>(),
       screenOf<GameSoap>(),
       screenOf<UICustomEat>(),
