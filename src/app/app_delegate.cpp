@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/screen_registry.h"
+#include "app/trace.h"
 #include "core/dish_table.h"
 #include "core/game_data.h"
 #include "engine/director.h"
@@ -63,9 +64,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
   return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::director().stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+  eng::director().stopAnimation();
+  trace::event("app", "background");
+}
 
-void AppDelegate::applicationWillEnterForeground() { eng::director().startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+  trace::event("app", "foreground");
+  eng::director().startAnimation();
+}
 
 void AppDelegate::setFirstScreen(std::string className, int level) {
   firstScreen_ = std::move(className);

@@ -76,8 +76,8 @@ std::string at(const Touch& t) {
 }
 
 // What the window hands on, from SDL events as the system sends them: the app goes to the
-// background and back once per minimise (a maximised window restored does not bring it back, one
-// maximised again from the minimised state does), the fullscreen keys stay out of the game (their
+// background and back once per minimise or hide (a maximised window restored does not bring it
+// back, one maximised again from the minimised state does), the fullscreen keys stay out of the game (their
 // releases too), Escape is the back key, and a click lands in design points.
 TEST_F(WindowTest, HandsOnWindowKeyAndMouseEventsOnce) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -106,6 +106,12 @@ TEST_F(WindowTest, HandsOnWindowKeyAndMouseEventsOnce) {
     pushWindow(SDL_WINDOWEVENT_RESTORED);
     pushWindow(SDL_WINDOWEVENT_MINIMIZED);
     pushWindow(SDL_WINDOWEVENT_MAXIMIZED);  // back to the maximised state it was minimised from
+    pushWindow(SDL_WINDOWEVENT_HIDDEN);     // hidden: the background too
+    pushWindow(SDL_WINDOWEVENT_SHOWN);
+    pushWindow(SDL_WINDOWEVENT_HIDDEN);     // X11 unmapping a minimised window: one change
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(SDL_WINDOWEVENT_SHOWN);      // shown, still minimised: still in the background
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
     pushKey(SDL_KEYDOWN, SDLK_F11);
     pushKey(SDL_KEYUP, SDLK_F11);
     pushKey(SDL_KEYDOWN, SDLK_F11);
@@ -120,8 +126,9 @@ TEST_F(WindowTest, HandsOnWindowKeyAndMouseEventsOnce) {
     return s;
   });
   EXPECT_EQ(rc, 0);
-  EXPECT_THAT(log, ::testing::ElementsAre("background", "foreground", "background", "foreground", "press 6",
-                                          "release 6", "touch 480,405"));
+  EXPECT_THAT(log, ::testing::ElementsAre("background", "foreground", "background", "foreground", "background",
+                                          "foreground", "background", "foreground", "press 6", "release 6",
+                                          "touch 480,405"));
 }
 
 // A drag that the window interrupts (its focus taken, or minimised) is cancelled, as a phone

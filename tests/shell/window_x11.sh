@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real X11 window on a virtual screen, played with the system's mouse and keyboard:
 # a click on the start button of the home screen (after the window was widened under it) opens the
-# order counter, Escape there goes back home, and Escape on the home screen ends the game with its
-# settings written.
+# order counter, which stands still while the window is minimised and goes on when it is restored,
+# Escape there goes back home, and Escape on the home screen ends the game with its settings
+# written.
 # Skips (exit 77) where there is no Xvfb or xdotool.
 # Usage: window_x11.sh <tinker-kitchen binary> <work folder>
 set -u
@@ -70,6 +71,28 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool windowsize "$window" 1260 540
 # The start button: the centre of the 960-point-wide design, 75 points up from the bottom.
 until_seen 'scene LevelLayer transition=wipe' xdotool mousemove $((X + 150 + 480)) $((Y + 540 - 75)) click 1
+
+# Minimised on the order counter, between the tinker's greeting and the door opening (1.8 s on):
+# the app is in the background, its clock stands and nothing plays or changes for 3 s of wall
+# time; restored, it goes on from where it stood. (A window manager minimises a window by
+# unmapping it; there is none on this screen, so the test unmaps and maps it itself.)
+await '^[0-9.]+ effect snd/order/o[0-9]\.wav'
+xdotool windowunmap "$window"
+await '^[0-9.]+ app background'
+sleep 3
+after=$(sed -n '/ app background$/,$p' "$work/trace.txt" | tail -n +2)
+[ -z "$after" ] || fail "while minimised: $after"
+xdotool windowmap "$window"
+await '^[0-9.]+ app foreground'
+xdotool windowfocus "$window"  # the keyboard's focus went with the unmapped window
+stood=$(grep -E ' app background$' "$work/trace.txt" | cut -d' ' -f1)
+went=$(grep -E ' app foreground$' "$work/trace.txt" | cut -d' ' -f1)
+[ "$stood" = "$went" ] || fail "the clock ran from $stood to $went while minimised"
+between=$(sed -n '/ app background$/,/ app foreground$/p' "$work/trace.txt" | sed '1d;$d')
+[ -z "$between" ] || fail "while minimised: $between"
+await '^[0-9.]+ effect snd/eft/opendoor\.mp3'
+door=$(grep -E ' effect snd/eft/opendoor\.mp3$' "$work/trace.txt" | head -1 | cut -d' ' -f1)
+awk -v d="$door" -v s="$stood" 'BEGIN { exit !(d > s) }' || fail "the door opened at $door, before the minimise at $stood"
 
 # The keyboard's back key (the pointer stays over the window, which has the keyboard without a
 # window manager).

@@ -29,6 +29,8 @@ struct WindowState {
   // At most one move per touch per frame reaches the game, the latest point.
   TouchCoalescer touches{Director::shared().dispatcher()};
   bool minimised = false;
+  bool hidden = false;
+  bool background = false;  // minimised or hidden, as last handed on
   // The key that toggled fullscreen: its release is not the game's (it never saw the press).
   SDL_Keycode toggleKey = SDLK_UNKNOWN;
 
@@ -65,17 +67,23 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
     case SDL_QUIT: d.end(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) w.updateFrameSize();
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !w.minimised) {
-        w.minimised = true;
-        w.interruptTouches();
-        if (options.onEnterBackground) options.onEnterBackground(); else d.stopAnimation();
-      }
-      // Restored also ends a maximised or fullscreen state: only a return from the minimised one
-      // brings the app back (as restored, or maximised again where it was maximised before).
-      if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
-          w.minimised) {
+      // A minimised or hidden window is the app in the background. Restored also ends a maximised
+      // or fullscreen state: only a return from the minimised one counts (as restored, or
+      // maximised again where it was maximised before). X11 sends hidden with minimised and shown
+      // with restored: the pair is one change.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) w.minimised = true;
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
         w.minimised = false;
-        if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN) w.hidden = true;
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN) w.hidden = false;
+      if ((w.minimised || w.hidden) != w.background) {
+        w.background = !w.background;
+        if (w.background) {
+          w.interruptTouches();
+          if (options.onEnterBackground) options.onEnterBackground(); else d.stopAnimation();
+        } else {
+          if (options.onEnterForeground) options.onEnterForeground(); else d.startAnimation();
+        }
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         w.interruptTouches();
@@ -168,6 +176,9 @@ int runWindow(const WindowOptions& options, const SceneFactory& firstScene) {
   Director& d = Director::shared();
   d.setRenderDevice(state.device.get());
   state.updateFrameSize();
+  // Making the renderer may hide and show the window again: no trip to the background.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
   if (firstScene) {
     if (auto scene = firstScene()) d.runWithScene(std::move(scene));
   }
