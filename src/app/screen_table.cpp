@@ -11,12 +11,14 @@
 #include "kitchen/prep/game_cut_egg.h"
 #include "kitchen/prep/game_cut_laver.h"
 #include "kitchen/prep/game_select.h"
+#include "kitchen/prep/game_show_cailiao.h"
 
 std::span<const ScreenEntry> screenTable() {
   static const ScreenEntry kScreens[] = {
       screenOf<HomeLayer>(),
       screenOf<LevelLayer>(),
       screenOf<GameSelect>(),
+      screenOf<GameShowCailiao>(),
       screenOf<GameCut1>(),
       screenOf<GameCutBC>(),
       screenOf<GameCutXHS>(),

@@ -237,46 +237,38 @@ TEST_F(PickingTest, GrabbingACellSlidingHomeCatchesItAndARejectionSlidesItFromTh
   expectNear(positionOf(decoy), home);
 }
 
-TEST_F(PickingTest, TheSceneLeavesOnePointEightSecondsAfterTheLastSlotIsFilled) {
-  struct Case {
-    bool stationExists;
-    const char* change;
-  };
-  for (const Case c : {Case{false, "scene HomeLayer transition=tile-fade"},
-                       Case{true, "scene GameShowCailiao level=3 transition=tile-fade"}}) {
-    SCOPED_TRACE(c.change);
-    if (c.stationExists) standIn("GameShowCailiao", true);
-    open(3);
-    for (int k = 0; k < 2; ++k) {
-      drag(onScreen(cell(cellShowing(wanted[k]))), onScreen(slot(k)));
-      EXPECT_EQ(lastEffect(), "snd/right.mp3");
-      advance(0.8);
-    }
-    // The celebration: fireworks over everything, and applause.
-    eng::Node* layer = eng::director().runningScene()->children().front();
-    bool fireworks = false;
-    for (eng::Node* child : layer->children()) fireworks = fireworks || child->localZOrder() == 1111;
-    EXPECT_TRUE(fireworks);
-    const std::string applause = lastEffect();
-    EXPECT_TRUE(applause == "snd/applause1.mp3" || applause == "snd/applause2.mp3" ||
-                applause == "snd/applause3.mp3" || applause == "snd/applause4.mp3")
-        << applause;
-
-    // Nothing can be picked up any more.
-    const int decoy = decoyCell();
-    const Vec2 home = positionOf(decoy);
-    drag(onScreen(cell(decoy)), onScreen(cell(decoy)) + Vec2{0, -100});
-    expectNear(positionOf(decoy), home);
-
-    EXPECT_TRUE(sceneLines().empty());
-    advance(1.8 - 8 * kFrame - 2 * kFrame);  // the drag above took 8 frames
-    EXPECT_TRUE(sceneLines().empty());
-    advance(2 * kFrame);
-    EXPECT_EQ(sceneLines(), (Lines{c.change}));
-    advance(0.8 + kFrame);
-    EXPECT_EQ(eng::director().runningScene()->name(), c.stationExists ? "GameShowCailiao" : "HomeLayer");
-    removeScreen("GameShowCailiao");
+TEST_F(PickingTest, TheStationOpensOnePointEightSecondsAfterTheLastSlotIsFilled) {
+  standIn("GameShowCailiao", true);
+  open(3);
+  for (int k = 0; k < 2; ++k) {
+    drag(onScreen(cell(cellShowing(wanted[k]))), onScreen(slot(k)));
+    EXPECT_EQ(lastEffect(), "snd/right.mp3");
+    advance(0.8);
   }
+  // The celebration: fireworks over everything, and applause.
+  eng::Node* layer = eng::director().runningScene()->children().front();
+  bool fireworks = false;
+  for (eng::Node* child : layer->children()) fireworks = fireworks || child->localZOrder() == 1111;
+  EXPECT_TRUE(fireworks);
+  const std::string applause = lastEffect();
+  EXPECT_TRUE(applause == "snd/applause1.mp3" || applause == "snd/applause2.mp3" ||
+              applause == "snd/applause3.mp3" || applause == "snd/applause4.mp3")
+      << applause;
+
+  // Nothing can be picked up any more.
+  const int decoy = decoyCell();
+  const Vec2 home = positionOf(decoy);
+  drag(onScreen(cell(decoy)), onScreen(cell(decoy)) + Vec2{0, -100});
+  expectNear(positionOf(decoy), home);
+
+  EXPECT_TRUE(sceneLines().empty());
+  advance(1.8 - 8 * kFrame - 2 * kFrame);  // the drag above took 8 frames
+  EXPECT_TRUE(sceneLines().empty());
+  advance(2 * kFrame);
+  EXPECT_EQ(sceneLines(), (Lines{"scene GameShowCailiao level=3 transition=tile-fade"}));
+  advance(0.8 + kFrame);
+  EXPECT_EQ(eng::director().runningScene()->name(), "GameShowCailiao");
+  EXPECT_EQ(standInLevels["GameShowCailiao"], (std::vector<int>{3}));
 }
 
 TEST_F(PickingTest, TheHintHandShowsTheWayThreeTimesAndTheShelfWorksMeanwhile) {

@@ -198,7 +198,5 @@ void GameSelect::moveOver() {
 }
 
 void GameSelect::goCut(float) {
-  // The preparation station takes over once it is registered; until then, home.
-  const bool stationExists = findScreen("GameShowCailiao") != nullptr;
-  openScreen(stationExists ? "GameShowCailiao" : "HomeLayer", level, eng::tileFade(0.8f));
+  openScreen("GameShowCailiao", level, eng::tileFade(0.8f));
 }

@@ -39,7 +39,7 @@ class GameSelect : public ScreenLayer {
   void cancelAnimal();
   // An accepted cell has arrived; the last one starts the celebration and the way out.
   void moveOver();
-  // Leaves for the preparation station (while it does not exist, the home screen).
+  // Leaves for the preparation station with the level.
   void goCut(float unused);
 
   bool onTouchBegan(const eng::Touch& touch) override;
