@@ -11,6 +11,8 @@
 #include "engine/director.h"
 #include "engine/layout.h"
 #include "engine/log.h"
+#include "kitchen/prep/game_cut1.h"
+#include "kitchen/prep/game_cut_xhs.h"
 #include "kitchen/prep/mini_game_stand_in.h"
 
 namespace {
@@ -36,9 +38,9 @@ struct MiniGameClass {
 };
 
 const MiniGameClass kMiniGames[] = {
-    {"GameCut1", nullptr},      // STAND-IN until GameCut1 lands
-    {"GameCutBC", nullptr},     // STAND-IN until GameCutBC lands
-    {"GameCutXHS", nullptr},    // STAND-IN until GameCutXHS lands
+    {"GameCut1", &build<GameCut1>},
+    {"GameCutBC", &build<GameCutBC>},
+    {"GameCutXHS", &build<GameCutXHS>},
     {"GameCutEgg", nullptr},    // STAND-IN until GameCutEgg lands
     {"GameCutLaver", nullptr},  // STAND-IN until GameCutLaver lands
 };
@@ -239,5 +241,5 @@ void GameShowCailiao::goFry(float) {
     return;
   }
   eng::logInfo("GameShowCailiao: %s is not built yet; home instead", cooking);
-  openScreen(homeScreenName(), 0, eng::tileFade(0.8f));
+  openScreen("HomeLayer", 0, eng::tileFade(0.8f));
 }
