@@ -303,6 +303,8 @@ TEST_F(StationTest, TheEggBecomesItsBowlAndAnUnknownIdMarksTheFirstBoard) {
   EXPECT_EQ(board(0)->runningActionCount(), 0);
   EXPECT_TRUE(piecesOn(0).empty());
   EXPECT_FALSE(station()->slotSprites[0]->isVisible());
+  advance(2.3);
+  shot("station_egg_ready.png");
 
   // The bean's mini-game reports an id that is no ingredient: the first board is marked (with
   // its own pieces, as there are none of that id), the bean still waits.

@@ -12,8 +12,9 @@
 #include "engine/layout.h"
 #include "engine/log.h"
 #include "kitchen/prep/game_cut1.h"
+#include "kitchen/prep/game_cut_egg.h"
+#include "kitchen/prep/game_cut_laver.h"
 #include "kitchen/prep/game_cut_xhs.h"
-#include "kitchen/prep/mini_game_stand_in.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ constexpr int kRedRadish = 20;
 constexpr int kPotato = 18;
 constexpr int kPieceZ = 1;
 
-// Every mini-game class the dispatch table names, with its factory. A class still to come has
-// no factory yet: its boards open the stand-in (mini_game_stand_in.h) under the class's name.
-// When a mini-game lands, its line becomes {"GameCut1", &build<GameCut1>}.
+// Every mini-game class the dispatch table names, with its factory.
 template <class Game>
 std::unique_ptr<MiniGame> build(int argument) {
   return Game::create(argument);
@@ -41,8 +40,8 @@ const MiniGameClass kMiniGames[] = {
     {"GameCut1", &build<GameCut1>},
     {"GameCutBC", &build<GameCutBC>},
     {"GameCutXHS", &build<GameCutXHS>},
-    {"GameCutEgg", nullptr},    // STAND-IN until GameCutEgg lands
-    {"GameCutLaver", nullptr},  // STAND-IN until GameCutLaver lands
+    {"GameCutEgg", &build<GameCutEgg>},
+    {"GameCutLaver", &build<GameCutLaver>},
 };
 
 GameShowCailiao::MiniGameFactory& factoryOverride() {
@@ -69,10 +68,7 @@ void GameShowCailiao::setMiniGameFactory(MiniGameFactory factory) { factoryOverr
 std::unique_ptr<MiniGame> GameShowCailiao::createMiniGame(std::string_view className, int argument) {
   if (factoryOverride()) return factoryOverride()(className, argument);
   for (const MiniGameClass& game : kMiniGames) {
-    if (className != game.className) continue;
-    if (game.create != nullptr) return game.create(argument);
-    eng::logInfo("GameShowCailiao: %s is not built yet; a stand-in prepares ingredient %d", game.className, argument);
-    return MiniGameStandIn::create(game.className, argument);
+    if (className == game.className) return game.create(argument);
   }
   ENG_ASSERT(false, "a mini-game class the dispatch table does not know");
   return nullptr;

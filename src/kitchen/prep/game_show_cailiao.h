@@ -42,8 +42,8 @@ class GameShowCailiao : public ScreenLayer, public PrepStation {
   };
   static MiniGameRoute miniGameFor(int ingredientId);
 
-  // Builds a mini-game by class name for its argument. The default builds the class itself, or
-  // its stand-in while the class is still to come; tests put the stand-in everywhere with it.
+  // Builds a mini-game by class name for its argument: the class itself, or what the factory set
+  // here builds instead (the tests' stand-in, mini_game_stand_in.h).
   using MiniGameFactory = std::function<std::unique_ptr<MiniGame>(std::string_view className, int argument)>;
   static void setMiniGameFactory(MiniGameFactory factory);  // null: the default again
   static std::unique_ptr<MiniGame> createMiniGame(std::string_view className, int argument);

@@ -1,9 +1,9 @@
-// MiniGameStandIn: stands in for a mini-game class that is not built yet, and for any mini-game
-// in the station's tests. It is a real mini-game (mini_game.h) under the class's name, so the
-// station lays it over itself, traces it and spins it away exactly as the class itself: a
-// full-screen layer that keeps every touch from the station, shows the ingredient big and
-// pulsing, and reports the ingredient ready when the child taps it the first time (a lift; a
-// cancelled touch reports nothing).
+// MiniGameStandIn: stands in for any of the five mini-games, so that the station can be driven
+// (in its tests, through GameShowCailiao::setMiniGameFactory) without playing each mini-game. It
+// is a real mini-game (mini_game.h) under the class's name, so the station lays it over itself,
+// traces it and spins it away exactly as the class itself: a full-screen layer that keeps every
+// touch from the station, shows the ingredient big and pulsing, and reports the ingredient ready
+// when it is tapped the first time (a lift; a cancelled touch reports nothing).
 //
 // Layout "tinkerkitchen/tinker _standin.json": a soft cover over the whole screen (tag 249).
 #pragma once
