@@ -361,6 +361,33 @@ TEST_F(SliceCuttingTest, TheHintStrokesOverTheIngredientThreeTimes) {
   }
 }
 
+// The knife trail lies over everything, the frame's buttons included: a stroke across the music
+// button draws its white core over the button, and the button still works (a tap toggles music).
+TEST_F(SliceCuttingTest, TheTrailLiesOverTheFrameButtons) {
+  open("GameCut1", kEggplant);
+  cutter = layer<GameCut1>();
+  ASSERT_NE(cutter, nullptr);
+  const Vec2 button = onScreen(cutter->musicButton);
+  const auto pixelAt = [this](Vec2 p) {
+    eng::director().drawFrame();
+    return headless->pixel(static_cast<int>(p.x), static_cast<int>(540 - p.y));
+  };
+  // The button's yellow there has little blue; the ribbon's white core is full of it.
+  const eng::Color4B before = pixelAt(button);
+  ASSERT_LT(before.b, 100);
+  press(button + Vec2{-112, -112});
+  for (const float d : {-84.0f, -56.0f, -28.0f, 0.0f, 14.0f}) input().touchMoved(0, button + Vec2{d, d});
+  step();
+  EXPECT_GT(pixelAt(button).b, 150);
+  shot("cut1-trail-over-music.png");
+  lift(button + Vec2{14, 14});
+  advance(0.3);
+  EXPECT_EQ(pixelAt(button), before);
+  const bool music = GameData::sharedGameData()->getBackGroundMusic();
+  tap(button);
+  EXPECT_NE(GameData::sharedGameData()->getBackGroundMusic(), music);
+}
+
 // Without its layout parts (no ingredient, no slices, no marker) a cutter opens, logs what is
 // missing, and ignores every stroke.
 class SliceCuttingWithoutAssetsTest : public SliceCuttingTest {
