@@ -22,17 +22,18 @@
 #include "fastest_times.h"
 #include "kitchen/prep/knife_trail_layer.h"
 
-// Every heap allocation of the program, counted.
+// Every heap allocation of the program, counted. Kept out of line, so that the compiler does not
+// pair an inlined malloc with a sized delete and warn of a mismatch that is none.
 namespace {
 std::atomic<long long> gAllocations{0};
 }
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++gAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
