@@ -43,6 +43,16 @@ const LevelLayer::Customer LevelLayer::kCustomers[kCustomerCount] = {
     {ArmatEYu, 1}, {ArmatBear, 4}, {ArmatGiraffa, 1}, {ArmatRabit, 1}, {ArmatMonkey, 1},
 };
 
+std::unique_ptr<eng::Node> LevelLayer::createGuest(int customer, ArmatureModel** figure) {
+  ENG_ASSERT(customer >= 0 && customer < kCustomerCount, "a customer is a row of the customer table");
+  *figure = nullptr;
+  auto made = ArmatureModel::create(kCustomers[customer].kind);
+  if (made == nullptr) return eng::Node::create();
+  made->stopAndPlay("walk");
+  *figure = made.get();
+  return made;
+}
+
 std::unique_ptr<eng::Scene> LevelLayer::createScene() { return sceneOf<LevelLayer>(); }
 
 std::unique_ptr<LevelLayer> LevelLayer::create() { return makeLayer(&LevelLayer::init); }
@@ -94,13 +104,7 @@ void LevelLayer::init() {
     place->setVisible(false);
     startAt = place->position();
   }
-  std::unique_ptr<eng::Node> figure = ArmatureModel::create(kCustomers[customer].kind);
-  if (figure != nullptr) {
-    guest = static_cast<ArmatureModel*>(figure.get());
-    guest->stopAndPlay("walk");
-  } else {
-    figure = eng::Node::create();  // without its figure the visit still runs, unseen
-  }
+  std::unique_ptr<eng::Node> figure = createGuest(customer, &guest);
   figure->setScale(-kFarScale, kFarScale);
   figure->setPosition(startAt);
   guestNode = root->addChild(std::move(figure), 0);

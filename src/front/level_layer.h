@@ -33,6 +33,9 @@ class LevelLayer : public ScreenLayer {
     int talkCount;  // the customer orders with one of talk1 .. talk<talkCount>
   };
   static const Customer kCustomers[kCustomerCount];
+  // The customer's figure playing "walk", also set in *figure; without its figure data an empty
+  // stand-in node (and *figure null), so that a visit still runs, unseen.
+  static std::unique_ptr<eng::Node> createGuest(int customer, ArmatureModel** figure);
 
   // A new scene holding a new order counter.
   static std::unique_ptr<eng::Scene> createScene();

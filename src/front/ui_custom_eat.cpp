@@ -84,17 +84,10 @@ void UICustomEat::init(int requested) {
 
   // The customer who ordered the dish, at its chair, still facing the way it came (mirrored).
   customer = GameData::sharedGameData()->currentCustomer;
-  ENG_ASSERT(customer >= 0 && customer < LevelLayer::kCustomerCount, "the current customer is a row of the table");
   eng::Vec2 guestAt;
   if (eng::Widget* place = eng::findWidget(panel, kGuestPlaceTag)) guestAt = place->position();
   guestAt.x += kGuestOffsetX;
-  std::unique_ptr<eng::Node> figure = ArmatureModel::create(LevelLayer::kCustomers[customer].kind);
-  if (figure != nullptr) {
-    guest = static_cast<ArmatureModel*>(figure.get());
-    guest->stopAndPlay("walk");
-  } else {
-    figure = eng::Node::create();  // without its figure the meal still runs, unseen
-  }
+  std::unique_ptr<eng::Node> figure = LevelLayer::createGuest(customer, &guest);
   figure->setScale(-kGuestScale, kGuestScale);
   figure->setPosition(guestAt);
   eng::Node* parent = panel != nullptr ? static_cast<eng::Node*>(panel) : this;
