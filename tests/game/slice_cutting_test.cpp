@@ -388,6 +388,34 @@ TEST_F(SliceCuttingTest, TheTrailLiesOverTheFrameButtons) {
   EXPECT_NE(GameData::sharedGameData()->getBackGroundMusic(), music);
 }
 
+// On the station, taps anywhere on a cutter, while it is cut and while the station spins it away
+// after the report, never reach the station: no second mini-game opens over the first.
+TEST_F(SliceCuttingTest, TapsOnACutterNeverOpenASecondMiniGame) {
+  standIn("GameFry", true);
+  open("GameShowCailiao", 0);
+  advance(4);
+  tap({175, 205});  // the eggplant's board
+  const auto layers = [this] { return traced({"layer"}).size(); };
+  ASSERT_EQ(layers(), 1u);
+  cutter = layer<GameCut1>();
+  ASSERT_NE(cutter, nullptr);
+  const auto tapEverywhere = [] {
+    for (float x = 100; x < 900; x += 190) {
+      for (float y = 120; y < 460; y += 85) tap({x, y});
+    }
+  };
+  tapEverywhere();
+  for (int cut = 0; cut < 4; ++cut) swipeDownFrom(onScreen(target()));
+  ASSERT_EQ(traced({"ready"}).size(), 1u);
+  advance(1.5);  // the station starts the spin
+  tapEverywhere();  // 25 taps: most of the 0.7 s spin
+  EXPECT_EQ(layers(), 1u);
+  advance(1);
+  EXPECT_EQ(layer<GameCut1>(), nullptr);  // spun away and removed
+  tap({480, 205});  // the bean's board opens the next one
+  EXPECT_EQ(layers(), 2u);
+}
+
 // Without its layout parts (no ingredient, no slices, no marker) a cutter opens, logs what is
 // missing, and ignores every stroke.
 class SliceCuttingWithoutAssetsTest : public SliceCuttingTest {
