@@ -263,6 +263,35 @@ TEST_F(FryTest, ASecondOilSaltOrSoyPourIsIgnored) {
   EXPECT_EQ(fryStep(), Fry::SecondStirring);
 }
 
+// 18 pieces a plate; the potato of the potato and pork dish in its three shapes; the egg in its bowl.
+TEST_F(FryTest, ThePlatesShowEachDishsFood) {
+  struct Row {
+    int level;
+    int plate;
+    const char* pieces;  // the pictures' common start, or the bowl's picture
+  };
+  const Row rows[] = {{0, 0, "picTinker/cut/cut_eggplantx1"}, {0, 1, "picTinker/cut/cut_beanx1"},
+                      {3, 0, "picTinker/cut/cut_potatob"},    {3, 1, "picTinker/cut/cut_porkx1"},
+                      {5, 1, "picTinker/cut/cut_potatox1"},   {5, 2, "picTinker/cut/cut_redradishx1"},
+                      {2, 1, "picTinker/cut/cut_eggpot_OK.vexth"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE("dish " + std::to_string(row.level) + " plate " + std::to_string(row.plate));
+    GameData::sharedGameData()->currentDish = row.level;  // as the order counter left it
+    fryTo(row.level, Fry::Ingredients);
+    auto* view = dynamic_cast<eng::ImageView*>(plate(row.plate));
+    ASSERT_NE(view, nullptr);
+    if (std::string(row.pieces).ends_with(".vexth")) {
+      EXPECT_EQ(view->texture()->name(), row.pieces);
+      EXPECT_FLOAT_EQ(view->scale(), 0.4f);
+      EXPECT_EQ(view->childCount(), 0u);
+      continue;
+    }
+    EXPECT_EQ(picturesUnder(view, row.pieces), CookScreen::kPiecesPerPlate);
+    EXPECT_EQ(view->childCount(), static_cast<std::size_t>(CookScreen::kPiecesPerPlate));
+  }
+  EXPECT_FALSE(plate(2)->isVisible());  // a two-ingredient dish leaves the third plate away
+}
+
 TEST_F(FryTest, ObjectsReleasedAwayFromTheWokGoHomeUprightAndTheStepStays) {
   fryTo(2, Fry::Oil);
   const Vec2 home = node(kBottle)->position();
@@ -670,6 +699,19 @@ TEST_F(BareCookTest, AnInsideWithoutItsPictureHoldsSlicksAndSmokeAtItsCorner) {
   for (const eng::Node* child : pan()->children()) atCorner += child->position() == Vec2{0, 0} ? 1 : 0;
   EXPECT_EQ(atCorner, withSmoke ? 5 : 3);  // three slicks, two puffs
   EXPECT_EQ(figuresUnder(pan()), withSmoke ? 2 : 0);
+}
+
+// A layout without the wok's or the pot's widgets: the screen opens and runs with them unseen.
+TEST_F(BareCookTest, ALayoutWithoutItsWidgetsStillOpensAndRuns) {
+  useMadeUpAssets({&GameFry::kFrame, &GameSoap::kFrame});
+  for (const char* screen : {"GameFry", "GameSoap"}) {
+    SCOPED_TRACE(screen);
+    open(screen, 2);
+    drag({735, 236}, {310, 240});
+    advance(2.0);
+    EXPECT_EQ(layer<CookScreen>()->stirCount(), 0);
+    EXPECT_EQ(sceneLines().back(), std::string("scene ") + screen + " level=2");
+  }
 }
 
 }  // namespace

@@ -39,18 +39,28 @@ constexpr float kDropFlight = 0.3f;
 constexpr Carry::Options kObjectCarry{.homeSeconds = 0.2f, .upright = true, .onCancel = Carry::Cancel::GoHome};
 constexpr Carry::Options kToolCarry{.homeSeconds = 0.2f, .upright = false, .onCancel = Carry::Cancel::Stay};
 
+// The widget with the tag under parent; when the layout lacks it (the loader has logged the
+// look-up), an empty picture in its place, so that the screen still runs with that part unseen.
+template <class T = eng::ImageView>
+T* widgetOrStandIn(eng::Node* parent, int tag) {
+  if (T* found = eng::getChildWidget<T>(parent, tag)) return found;
+  return parent->addChild(T::create(), 0, tag);
+}
+
 }  // namespace
 
 void CookScreen::findWidgets(bool withDecorations, int condimentZ) {
-  pan = eng::getChildWidget<eng::ImageView>(panel, kTagPan);
-  tool = eng::getChildWidget(panel, kTagTool);
-  toolTip = eng::getChildWidget(tool, kTagToolTip);
-  tray = eng::getChildWidget(panel, kTagTray);
-  bottle = eng::getChildWidget<eng::ImageView>(panel, kTagBottle);
-  shaker = eng::getChildWidget(panel, kTagShaker);
-  ENG_ASSERT(pan != nullptr && tool != nullptr && toolTip != nullptr && tray != nullptr && bottle != nullptr &&
-                 shaker != nullptr,
-             "a cooking layout without its inside, stirrer, tip, tray, bottle or shaker");
+  if (panel == nullptr) {  // a layout without its content panel: an empty one (the loader said why)
+    auto content = eng::Widget::create();
+    content->setContentSize(visibleSize);
+    panel = root->addChild(std::move(content));
+  }
+  pan = widgetOrStandIn(panel, kTagPan);
+  tool = widgetOrStandIn(panel, kTagTool);
+  toolTip = widgetOrStandIn<eng::Widget>(tool, kTagToolTip);
+  tray = widgetOrStandIn(panel, kTagTray);
+  bottle = widgetOrStandIn(panel, kTagBottle);
+  shaker = widgetOrStandIn(panel, kTagShaker);
   if (withDecorations) {
     for (int i = 0; i < 4; ++i) {
       decorations[i] = eng::getChildWidget(pan, kTagFirstDecoration + i);
@@ -62,8 +72,7 @@ void CookScreen::findWidgets(bool withDecorations, int condimentZ) {
   toolCarry = Carry(tool, kToolCarry);
   trayHome = tray->position();
   for (int i = 0; i < kMaxDishIngredients; ++i) {
-    plates[i] = eng::getChildWidget<eng::ImageView>(panel, kTagFirstPlate + i);
-    ENG_ASSERT(plates[i] != nullptr, "a cooking layout without its three plates");
+    plates[i] = widgetOrStandIn(panel, kTagFirstPlate + i);
     plates[i]->setVisible(false);
     plateCarries[i] = Carry(plates[i], kObjectCarry);
   }
