@@ -231,11 +231,5 @@ void GameShowCailiao::hidClayerII(float) {
 }
 
 void GameShowCailiao::goFry(float) {
-  const char* cooking = dishIsFried(level) ? "GameFry" : "GameSoap";
-  if (findScreen(cooking) != nullptr) {
-    openScreen(cooking, level, eng::tileFade(0.8f));
-    return;
-  }
-  eng::logInfo("GameShowCailiao: %s is not built yet; home instead", cooking);
-  openScreen("HomeLayer", 0, eng::tileFade(0.8f));
+  openScreen(dishIsFried(level) ? "GameFry" : "GameSoap", level, eng::tileFade(0.8f));
 }
