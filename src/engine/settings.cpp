@@ -25,6 +25,11 @@ Settings::WriteObserver& observer() {
   return o;
 }
 
+std::function<void()>& flushObserver() {
+  static std::function<void()> o;
+  return o;
+}
+
 void notify(std::string_view key, std::string_view text) {
   if (observer()) observer()(key, text);
 }
@@ -71,6 +76,8 @@ Settings& Settings::shared() {
 void Settings::resetShared() { sharedSlot().reset(); }
 
 void Settings::setWriteObserver(WriteObserver o) { observer() = std::move(o); }
+
+void Settings::setFlushObserver(std::function<void()> o) { flushObserver() = std::move(o); }
 
 Settings::Settings(std::string filePath) : path_(std::move(filePath)) { load(); }
 
@@ -207,7 +214,9 @@ bool Settings::flush() {
     std::filesystem::create_directories(target.parent_path(), ec);
   }
   std::string text = serialize(values_);
-  return files::writeFileAtomic(path_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  const bool written = files::writeFileAtomic(path_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (written && flushObserver()) flushObserver()();
+  return written;
 }
 
 }  // namespace eng

@@ -48,6 +48,9 @@ class Settings {
   // the trace's "store key=value" lines.
   using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
   static void setWriteObserver(WriteObserver observer);
+  // Called after every flush that wrote the file: the browser copies the writable directory to
+  // its lasting storage then.
+  static void setFlushObserver(std::function<void()> observer);
 
   // A stored value keeps the type it was set with; a get of another type gives the fallback.
   using Value = std::variant<bool, int, std::string>;

@@ -90,6 +90,31 @@ TEST(Settings, TheWriteObserverSeesEverySetAsText) {
   EXPECT_EQ(seen, (std::vector<std::string>{"backGroundMusic=true", "sound=false", "dlvl=-3", "lastLoadDate="}));
 }
 
+// The browser copies the writable folder to its lasting storage from this observer: it must run
+// once the file holds the new values, and not for a flush that wrote nothing.
+TEST(Settings, TheFlushObserverRunsAfterEveryFlushThatWroteTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  std::vector<std::string> seen;  // the file's text at each call
+  Settings::setFlushObserver([&] { seen.push_back(readText(path)); });
+  Settings store(path);
+  store.setBool("backGroundMusic", false);
+  EXPECT_TRUE(store.flush());
+  EXPECT_TRUE(store.flush());
+  // A folder in the way of the file: the flush fails and nothing is copied.
+  const std::string blocked = dir.write("not-a-folder", "x") + "/settings.json";
+  Settings elsewhere(blocked);
+  elsewhere.setBool("sound", true);
+  {
+    LogCapture log;
+    EXPECT_FALSE(elsewhere.flush());
+  }
+  Settings::setFlushObserver({});
+  EXPECT_TRUE(store.flush());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("\"backGroundMusic\": false"), std::string::npos) << seen[0];
+}
+
 TEST(Settings, MembersThatAreNotSettingsAreSkippedAndTheRestKept) {
   auto values = Settings::parse(
       R"({"ok": 1, "flag": true, "name": "n", "float": 1.5, "null": null, "list": [1], "obj": {},

@@ -4,6 +4,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/platform/frame_loop.h"
 #include "engine/platform/sdl_device.h"
 #include "engine/touch_coalescer.h"
 
@@ -152,10 +153,13 @@ int runWindow(const WindowOptions& options, const SceneFactory& firstScene) {
   const int w = options.width > 0 ? options.width : 960, h = options.height > 0 ? options.height : 540;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  WindowState state;
+  // Lives until the loop has finished (the browser's loop returns from here before that).
+  auto* running = new WindowState;
+  WindowState& state = *running;
   state.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!state.window) {
     logError("window: cannot open the window: %s", SDL_GetError());
+    delete running;
     SDL_Quit();
     return 1;
   }
@@ -168,6 +172,7 @@ int runWindow(const WindowOptions& options, const SceneFactory& firstScene) {
   if (!r) {
     logError("window: cannot create a renderer: %s", SDL_GetError());
     SDL_DestroyWindow(state.window);
+    delete running;
     SDL_Quit();
     return 1;
   }
@@ -183,34 +188,26 @@ int runWindow(const WindowOptions& options, const SceneFactory& firstScene) {
     if (auto scene = firstScene()) d.runWithScene(std::move(scene));
   }
 
-  // Frame pacing on the wall clock (the platform's business; game time is the engine clock's).
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 next = SDL_GetPerformanceCounter();
-  while (!d.hasEnded()) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e, state, options);
-    state.touches.flush();
-    if (d.hasEnded()) break;
-    if (d.isAnimating()) {
-      d.stepFrame();
-    } else {
-      SDL_Delay(50);  // in the background: wait for the window to come back
-      next = SDL_GetPerformanceCounter();
-      continue;
-    }
-    next += static_cast<Uint64>(d.animationInterval() * static_cast<double>(freq));
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (now < next) {
-      SDL_Delay(static_cast<Uint32>((next - now) * 1000 / freq));
-    } else if (now - next > freq / 4) {
-      next = now;  // far behind (a stall): do not race to catch up
-    }
-  }
-  d.reset();
-  d.setRenderDevice(nullptr);
-  state.device.reset();
-  SDL_DestroyWindow(state.window);
-  SDL_Quit();
+  runFrameLoop(
+      [running, options] {
+        Director& director = Director::shared();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, *running, options);
+        running->touches.flush();
+        if (director.hasEnded()) return FrameTick::Ended;
+        if (!director.isAnimating()) return FrameTick::Idle;
+        director.stepFrame();
+        return FrameTick::Stepped;
+      },
+      [running] {
+        Director& director = Director::shared();
+        director.reset();
+        director.setRenderDevice(nullptr);
+        running->device.reset();
+        SDL_DestroyWindow(running->window);
+        delete running;
+        SDL_Quit();
+      });
   return 0;
 }
 
