@@ -1,43 +1,18 @@
 #include "desktop/desktop_host.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <thread>
 
 #include "app/trace.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/message_box.h"
 
-extern char** environ;
-
-namespace {
-
-// The browser: xdg-open run directly (no shell), reaped on a thread of its own.
-void openInBrowser(const std::string& url) {
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    eng::logWarn("host: cannot run xdg-open for %s", url.c_str());
-    return;
-  }
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-}
-
-}  // namespace
-
 DesktopHost::DesktopHost(bool interactive, DesktopHostTexts texts)
     : interactive_(interactive),
       texts_(std::move(texts)),
       gateRandom_(std::random_device{}()),
       chooser_(eng::showChoiceBox),
-      opener_(openInBrowser),
+      opener_(eng::openInBrowser),
       notice_([](const std::string& title, const std::string& text) { eng::showMessageBox(title, text); }) {
   // Only what was asked for is kept; a long session does not grow the log.
   calls.reserve(16);

@@ -80,7 +80,7 @@ web_sdl_checks() {  # web_sdl_checks BUILD_DIR OUT_FILE
     echo "# versions: $(web_sdl_versions)"
     echo "# The results of SDL2's configure checks for Emscripten (written by tools/web/deps.sh)."
     grep -E '^[A-Za-z0-9_]+:INTERNAL=' "$1/CMakeCache.txt" \
-      | grep -E '^(HAVE_|HAS_|LIBC_|COMPILER_SUPPORTS_|SDL_|ICONV_|LIBICONV_|CMAKE_HAVE_|CMAKE_SIZEOF_|SIZEOF_)' \
+      | grep -E '^(HAVE_|HAS_|LIBC_|STDC_|COMPILER_SUPPORTS_|SDL_|ICONV_|LIBICONV_|CMAKE_HAVE_|CMAKE_SIZEOF_|SIZEOF_)' \
       | grep -vE '^(SDL_CMAKE|SDL_VERSION|SDL_SOURCE|SDL_BINARY)' \
       | sed -E 's/^([A-Za-z0-9_]+):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/'
   } >"$2"

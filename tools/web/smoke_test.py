@@ -12,13 +12,13 @@ Prints BENCH web_first_frame_ms and BENCH web_wasm_gzip_kib, and "N passed, M fa
 """
 import argparse
 import base64
+import fcntl
 import gzip
 import json
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import zlib
@@ -131,11 +131,11 @@ class Browser:
             args.insert(1, "--no-sandbox")  # Chromium refuses to run as root with its sandbox
 
         def fds():  # the browser's fd 3 reads our commands, its fd 4 writes its answers
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            r, w = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD, 10), fcntl.fcntl(from_browser_w, fcntl.F_DUPFD, 10)
+            os.dup2(r, 3)
+            os.dup2(w, 4)
 
-        self.process = subprocess.Popen(args, preexec_fn=fds, pass_fds=(), stdout=log, stderr=log,
-                                        close_fds=True)
+        self.process = subprocess.Popen(args, preexec_fn=fds, pass_fds=(3, 4), stdout=log, stderr=log)
         os.close(to_browser_r)
         os.close(from_browser_w)
         self._next_id = 0
@@ -296,14 +296,25 @@ def main():
         browser.open_page()
         browser.send("Page.navigate", {"url": url})
 
+        def game_time():
+            return browser.evaluate("Module.gameSeconds || 0")
+
+        def wait_game_time(seconds, what):
+            browser.wait_for(what, lambda: game_time() >= seconds)
+
         def home_drawn():
             first = browser.wait_for("the first frame", lambda: browser.evaluate("window.tkFirstFrameMs"))
             print(f"BENCH web_first_frame_ms {first:.0f}", flush=True)
             if browser.console_line("scene HomeLayer") is None:
                 fail("no 'scene HomeLayer' line on the console")
-            # The game's clock runs from its first frame: wait until it shows the same moment.
-            time.sleep(SHOT_AT)
+            if browser.console_line("0.000 music snd/bg.mp3") is None:
+                fail("a fresh profile starts without the music")
+            browser.tap((WIDTH / 2, HEIGHT / 2))  # the cover: "Tap to start"
+            browser.wait_for("the cover to go", lambda: browser.evaluate(
+                "document.getElementById('cover').className === 'gone'"), timeout=10)
+            wait_game_time(SHOT_AT, f"{SHOT_AT} s of game time")
             shot = browser.screenshot()
+            print(f"  screenshot at {game_time():.2f} s of game time", flush=True)
             with open(os.path.join(work, "browser.png"), "wb") as f:
                 f.write(shot)
             with open(os.path.join(work, "desktop.png"), "rb") as f:
@@ -314,20 +325,17 @@ def main():
             mean, share = compare(page, desktop)
             print(f"  home screen against the desktop's: mean difference {mean:.1f}/255, "
                   f"{100 * share:.1f} % of cells far apart", flush=True)
-            if mean > 12 or share > 0.05:
+            if mean > 8 or share > 0.03:
                 fail(f"the home screen differs from the desktop's (see {work}/browser.png, desktop.png)")
 
         def start_and_music():
-            browser.tap((WIDTH / 2, HEIGHT / 2))  # the cover: "Tap to start"
-            browser.wait_for("the cover to go", lambda: browser.evaluate(
-                "document.getElementById('cover').className === 'gone'"), timeout=10)
             state = browser.wait_for("the audio to run", lambda: browser.evaluate(
                 "(Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running')"
                 " ? 'running' : ''"), timeout=10)
             print(f"  audio after the first tap: {state}", flush=True)
             browser.tap(START_BUTTON)
-            browser.wait_for("the order counter", lambda: browser.console_line("scene LevelLayer"), timeout=10)
-            time.sleep(1.2)  # the transition's 0.8 s
+            line = browser.wait_for("the order counter", lambda: browser.console_line("scene LevelLayer"), timeout=10)
+            wait_game_time(float(line.split()[0]) + 1.2, "the end of the transition")
             browser.tap(MUSIC_BUTTON)
             browser.wait_for("the switch off", lambda: browser.console_line("store backGroundMusic=false"), timeout=10)
             browser.wait_for("the writable directory saved", lambda: browser.evaluate(
@@ -351,9 +359,13 @@ def main():
 
         def switch_kept():
             browser.wait_for("the first frame", lambda: browser.evaluate("window.tkFirstFrameMs"))
-            stored = browser.wait_for("the stored switch", lambda: browser.console_line("store backGroundMusic="))
-            if not stored.endswith("store backGroundMusic=false"):
-                fail(f"after a restart the switch reads: {stored}")
+            browser.wait_for("the home screen", lambda: browser.console_line("layer UIPrivcy"))
+            # Off, the home screen stops the music and does not start it again.
+            if browser.console_line("music-stop") is None:
+                fail("no 'music-stop' from the home screen")
+            started = browser.console_line("music snd/bg.mp3")
+            if started is not None:
+                fail(f"after a restart the music plays: {started}")
 
         checks.run("music switch still off after a browser restart", switch_kept)
     finally:

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/platform/frame_loop.h"
 #include "engine/settings.h"
@@ -38,6 +39,11 @@ EM_JS(void, tellFirstFrame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
 
+// The game's clock for the page (and its smoke test, which waits on game time).
+EM_JS(void, tellClock, (double seconds), {
+  Module.gameSeconds = seconds;
+});
+
 struct BrowserLoop {
   std::function<FrameTick()> tick;
   std::function<void()> finish;
@@ -68,6 +74,7 @@ void onAnimationFrame() {
     }
   }
   if (now - loop->next > 250.0) loop->next = now;
+  tellClock(clock::now());
 }
 
 }  // namespace
