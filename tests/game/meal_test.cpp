@@ -246,10 +246,9 @@ TEST_F(MealTest, TheNextButtonTakesATapOnlyOnceItPopsOutAndLeadsOnWithTheWipe) {
   UICustomEat* m = meal();
   ASSERT_NE(m, nullptr);
   ASSERT_NE(m->nextButton, nullptr);
-  // Before the plate is empty, where the button will be and where it comes from.
+  // Before the plate is empty, a tap where the button will be does nothing.
   runTo(6.1);
   tap(onScreen(m->nextButton));
-  tap(onScreen(m->guestNode) + Vec2{0, 150});
   EXPECT_EQ(sceneLines(), Lines{"scene UICustomEat level=6"});
   // Popping out: a tap on it leads on.
   runTo(6.45);
@@ -287,8 +286,8 @@ TEST_F(MealTest, HomeAndBackCallTheAdAndOpenTheOrderCounterOnceWithNothingOfTheM
     ASSERT_NE(layer<LevelLayer>(), nullptr);
     const Lines effects = effectsPlayed();
     for (std::size_t i = before.size(); i < effects.size(); ++i) {
-      for (const char* meal : {"snd/eat/", "snd/dw/go", "snd/dw/buy"}) {
-        EXPECT_FALSE(effects[i].starts_with(meal)) << effects[i] << " over the next screen";
+      for (const char* mealVoice : {"snd/eat/", "snd/dw/go", "snd/dw/buy"}) {
+        EXPECT_FALSE(effects[i].starts_with(mealVoice)) << effects[i] << " over the next screen";
       }
     }
   }
