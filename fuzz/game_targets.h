@@ -14,6 +14,7 @@
 #include "engine/json.h"
 #include "engine/texture_cache.h"
 #include "fileio/scrambled_files.h"
+#include "promo/remote_icon.h"
 #include "targets.h"
 
 namespace fuzz_entry {
@@ -83,6 +84,32 @@ inline void pictureSize(const std::uint8_t* data, std::size_t size) {
   int width = -1, height = -1;
   if (!eng::readPictureSize({data, size}, width, height)) return;
   ENG_ASSERT(width >= 0 && height >= 0, "a picture's sides are not negative");
+}
+
+// A remote icon's reply: byte 0 picks the status and whether the transfer completed, bytes 1-2
+// a length the body is padded to with zeros (in steps of 20 bytes, so short inputs reach the
+// sizes that count), the rest starts the body. What is kept is a picture within the bounds.
+inline void iconReply(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return;
+  static constexpr long kStatuses[] = {200, 204, 299, 301, 404, 500, 0, 199};
+  eng::HttpResponse reply;
+  reply.succeeded = (data[0] & 8) == 0;
+  reply.status = kStatuses[data[0] & 7];
+  reply.body.assign(data + 3, data + size);
+  const std::size_t padded = (static_cast<std::size_t>(data[1]) << 8 | data[2]) * 20;
+  if (reply.body.size() < padded) reply.body.resize(padded, 0);
+  if (!DtModel::replyProblem(reply).empty()) return;
+  ENG_ASSERT(reply.succeeded && reply.status >= 200 && reply.status <= 299, "only a completed 2xx reply is kept");
+  ENG_ASSERT(reply.body.size() >= DtModel::kMinBytes && reply.body.size() <= DtModel::kMaxBytes, "kept replies are bounded");
+  int width = 0, height = 0;
+  ENG_ASSERT(eng::readPictureSize(reply.body, width, height) && width >= 1 && height >= 1 &&
+                 width <= DtModel::kMaxSide && height <= DtModel::kMaxSide,
+             "a kept reply is a PNG or JPEG of at most 512 px a side");
+  if (auto texture = eng::TextureCache::shared().addImageData("fuzz/icon", reply.body)) {
+    ENG_ASSERT(texture->pixelWidth() <= DtModel::kMaxSide && texture->pixelHeight() <= DtModel::kMaxSide,
+               "a decoded icon is as large as it said");
+  }
+  eng::TextureCache::shared().remove("fuzz/icon");
 }
 
 // A figure description: whatever it registers can be built, played through every movement and posed.

@@ -187,6 +187,9 @@ std::optional<std::vector<ScriptStep>> parseScript(const std::string& text, std:
       } else if (!parseNumber(words[2], step.keyCode)) {
         return fail("key back|menu|CODE");
       }
+    } else if (command == "wait-net") {
+      step.kind = ScriptStep::Kind::WaitNet;
+      if (words.size() != 2) return fail("wait-net");
     } else if (command == "shot") {
       step.kind = ScriptStep::Kind::Shot;
       if (words.size() != 3) return fail("shot FILE");

@@ -33,10 +33,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
 const char* commandLineUsage();
 
 // One line of a script: "<seconds> tap X Y", "<seconds> drag X1 Y1 X2 Y2 SECONDS",
-// "<seconds> key back|menu|CODE", "<seconds> shot FILE". Coordinates are design points of the
+// "<seconds> key back|menu|CODE", "<seconds> shot FILE", "<seconds> wait-net" (the clock held
+// while the replies of the requests in flight come in). Coordinates are design points of the
 // visible area, x right and y up from its bottom-left corner. '#' starts a comment.
 struct ScriptStep {
-  enum class Kind { Tap, Drag, Key, Shot };
+  enum class Kind { Tap, Drag, Key, Shot, WaitNet };
   double time = 0;
   Kind kind = Kind::Tap;
   eng::Vec2 from, to;

@@ -1,14 +1,35 @@
 #include "app/script_player.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/http.h"
 #include "engine/log.h"
 
 namespace {
 constexpr int kTouchId = 0;
+// How long a wait-net step waits for the network, in real time, at the most.
+constexpr auto kNetWaitLimit = std::chrono::seconds(40);
+
+// Holds the engine clock while the replies come in: pumps the HTTP client until nothing is in
+// flight (a handler may ask for more, which is waited for too).
+void waitForNetwork(int line) {
+  eng::HttpClient& http = eng::HttpClient::shared();
+  const auto until = std::chrono::steady_clock::now() + kNetWaitLimit;
+  for (;;) {
+    http.pump();
+    if (http.pendingCount() == 0) return;
+    if (std::chrono::steady_clock::now() >= until) {
+      eng::logWarn("script line %d: %zu requests still in flight after 40 s", line, http.pendingCount());
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
+}  // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, ShotFunction shot)
     : steps_(std::move(steps)), shot_(std::move(shot)) {}
@@ -51,6 +72,9 @@ void ScriptPlayer::update() {
       case ScriptStep::Kind::Key:
         input.keyPressed(step.keyCode);
         input.keyReleased(step.keyCode);
+        break;
+      case ScriptStep::Kind::WaitNet:
+        waitForNetwork(step.line);
         break;
       case ScriptStep::Kind::Shot:
         if (!shot_ || !shot_(step.file)) eng::logWarn("script line %d: no screenshot %s", step.line, step.file.c_str());

@@ -1,5 +1,5 @@
 // Plays a timed input script on the engine clock: taps, drags (a stream of moves over their
-// time, one per frame), keys and screenshots, through the engine's dispatcher as real input
+// time, one per frame), keys, screenshots and waits for the network, through the engine's dispatcher as real input
 // arrives. There is one finger: a tap or drag due during a drag comes after the drag's end.
 #pragma once
 #include <functional>

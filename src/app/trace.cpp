@@ -5,6 +5,7 @@
 
 #include "core/host_bridge.h"
 #include "engine/clock.h"
+#include "engine/http.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -63,6 +64,15 @@ class TracingAudio : public eng::AudioEngine {
   std::unique_ptr<eng::AudioEngine> inner_;
 };
 
+// An address as one trace line shows it: control bytes as '?'.
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 bool open(const std::string& path) {
@@ -78,6 +88,16 @@ bool open(const std::string& path) {
   });
   HostBridge::setCallObserver(
       [](const HostCall& call, std::optional<int> answer) { event("host", HostBridge::describe(call, answer)); });
+  eng::HttpClient::shared().setObserver([](const std::string& url, const eng::HttpResponse* response) {
+    if (response == nullptr) {
+      event("http-get", printable(url));
+      return;
+    }
+    std::string detail = printable(url) + " status=" + std::to_string(response->status) +
+                         " bytes=" + std::to_string(response->body.size());
+    if (!response->succeeded) detail += " error=" + printable(response->error);
+    event("http-done", detail);
+  });
   return true;
 }
 
@@ -86,6 +106,7 @@ void close() {
   if (f == nullptr) return;
   eng::Settings::setWriteObserver(nullptr);
   HostBridge::setCallObserver(nullptr);
+  eng::HttpClient::shared().setObserver(nullptr);
   std::fclose(f);
 }
 

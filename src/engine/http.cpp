@@ -66,6 +66,7 @@ struct HttpClient::Impl {
   std::thread worker;
   CURLM* multi = nullptr;
   std::atomic<bool> stopping{false};
+  HttpClient::Observer observer;  // main thread only
 
   void startWorker();
   void run();
@@ -222,6 +223,7 @@ void HttpClient::get(std::string url, Handler handler, std::weak_ptr<const void>
   request->handler = std::move(handler);
   request->guard = std::move(guard);
   request->options = options;
+  if (impl_->observer) impl_->observer(request->url, nullptr);
 
   std::lock_guard lock(impl_->mutex);
   ++impl_->pending;
@@ -250,6 +252,7 @@ void HttpClient::pump() {
       if (impl_->generation != generation) return;  // shut down by an earlier handler
       --impl_->pending;
     }
+    if (impl_->observer) impl_->observer(request->url, &request->response);
     if (request->guarded && request->guard.expired()) {
       logDebug("http: the target of %s is gone; its handler is dropped", request->url.c_str());
       continue;
@@ -282,6 +285,8 @@ void HttpClient::shutdown() {
   // Destroyed here, outside the lock: a handler may hold the last reference to a node.
   dropped.clear();
 }
+
+void HttpClient::setObserver(Observer observer) { impl_->observer = std::move(observer); }
 
 std::size_t HttpClient::pendingCount() const {
   std::lock_guard lock(impl_->mutex);

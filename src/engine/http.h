@@ -46,6 +46,12 @@ class HttpClient {
   // Requests asked for whose handler has not yet run (or been dropped).
   std::size_t pendingCount() const;
 
+  // Sees every request on the main thread: with a null response when get is called, with the
+  // response when pump takes it (before its handler runs or is dropped). Tests and the trace
+  // use it; nullptr removes it.
+  using Observer = std::function<void(const std::string& url, const HttpResponse* response)>;
+  void setObserver(Observer observer);
+
   HttpClient();
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;

@@ -82,10 +82,11 @@ TEST(ScriptTest, LinesBecomeStepsInTimeOrder) {
                            "\n"
                            "2.00 drag 100 200 400 300 0.5\n"
                            "3.00 key back\n"
-                           "3.00 key 35\n",
+                           "3.00 key 35\n"
+                           "5.00 wait-net\n",
                            &error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 5u);
+  ASSERT_EQ(steps->size(), 6u);
   const ScriptStep& tap = (*steps)[0];
   EXPECT_EQ(tap.kind, ScriptStep::Kind::Tap);
   EXPECT_DOUBLE_EQ(tap.time, 1.5);
@@ -99,9 +100,10 @@ TEST(ScriptTest, LinesBecomeStepsInTimeOrder) {
   EXPECT_EQ((*steps)[3].keyCode, 35) << "same time: file order";
   EXPECT_EQ((*steps)[4].file, "out.png");
   EXPECT_EQ((*steps)[4].line, 2);
+  EXPECT_EQ((*steps)[5].kind, ScriptStep::Kind::WaitNet);
 
   for (const char* bad : {"tap 1 2", "1.0 tap 1", "1.0 drag 1 2 3 4", "1.0 key", "1.0 jump 1 2", "-1 tap 1 2",
-                          "1.0 shot"}) {
+                          "1.0 shot", "1.0 wait-net now"}) {
     EXPECT_FALSE(parseScript(std::string("0.5 tap 1 1\n") + bad + "\n", &error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   }

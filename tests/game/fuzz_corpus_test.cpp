@@ -26,6 +26,7 @@ const std::map<std::string, Entry>& entries() {
       {"scrambled", &fuzz_entry::scrambled},
       {"picture_size", &fuzz_entry::pictureSize},
       {"armature", &fuzz_entry::armature},
+      {"icon_reply", &fuzz_entry::iconReply},
   };
   return all;
 }

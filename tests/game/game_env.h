@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "promo/more_games_button.h"
+#include "promo/remote_icon.h"
 
 class GameEnv : public ::testing::Test {
  protected:
@@ -45,6 +46,7 @@ class GameEnv : public ::testing::Test {
   void freshProcess() {
     GameData::purge();
     UIDtBtn::resetProcessState();
+    DtModel::resetProcessState();
     eng::Settings::resetShared();
   }
 
