@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/sound_manager.h"
+#include "engine/action.h"
 #include "engine/layout.h"
 #include "kitchen/prep/game_cut_egg.h"
 #include "prep_station_stand_in.h"
@@ -190,12 +191,20 @@ TEST_F(EggTest, ACancelledDragOverTheBowlTakesTheEggBack) {
   EXPECT_NE(egg()->scale(), scale) << "pulsing again where it came from";
 }
 
-TEST_F(EggTest, LeavingDuringTheFallSaysNothingMore) {
+// Home or back while the cracked egg falls: the egg's scene is left, so its fall never ends in
+// the beat prompt (which would stop the home screen's welcome and speak over it).
+class EggLeavingTest : public EggTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EggLeavingTest, DuringTheFallSaysNothingMore) {
   crackEgg();
   advance(0.2);
   clearTrace();
   audio->clear();
-  backKey();
+  if (GetParam()) {
+    tap({40, 500});  // the egg's home button
+  } else {
+    backKey();
+  }
   advance(2.0);
   EXPECT_EQ(sceneLines(), (Lines{"scene HomeLayer transition=tile-fade"}));
   for (const std::string& op : opsSince(0)) {
@@ -204,6 +213,8 @@ TEST_F(EggTest, LeavingDuringTheFallSaysNothingMore) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(HomeOrBack, EggLeavingTest, ::testing::Bool());
+
 TEST_F(EggTest, TouchesTheEggGameLeavesReachNothingBelow) {
   for (Vec2 at : {Vec2{100, 100}, Vec2{480, 500}, bowlCentre(), onScreen(whisk())}) tap(at);
   crackAndWait();
@@ -211,6 +222,10 @@ TEST_F(EggTest, TouchesTheEggGameLeavesReachNothingBelow) {
   beat(GameCutEgg::kBeatsToDone);
   lift(bowlCentre());
   for (Vec2 at : {Vec2{100, 100}, onScreen(whisk()), bowlCentre()}) tap(at);
+  // While the station spins it away.
+  game->runAction(eng::spawn(eng::sequence(eng::rotateBy(0.35f, 180), eng::rotateBy(0.35f, 180)), eng::scaleTo(0.7f, 0)));
+  advance(0.3);
+  for (Vec2 at : {Vec2{100, 100}, Vec2{480, 270}, Vec2{900, 60}}) tap(at);
   EXPECT_EQ(station->touches, 0);
 }
 
