@@ -1,6 +1,8 @@
 # Every sound of the built tree as a child's ear needs it: mono, 16-bit, not clipped, at its
 # loudness (voices -18 dBFS RMS, effects and music softer), and starting and ending on silence, so
-# that nothing clicks when it starts, stops or loops.
+# that nothing clicks when it starts, stops or loops. Every effect also keeps at least half of its
+# energy in the band a phone or tablet speaker plays (300 Hz to 5 kHz): outside it, a child on a
+# small speaker hears nothing. The figures are printed, one line a sound.
 #   cmake -DASSET_ROOT= -DSOX= -DLAME= -DWORK= -P sound_levels.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -56,7 +58,48 @@ function(less a b var)
   endif()
 endfunction()
 
+# The music: under the voices, longer than any effect, and full of low notes by design.
+set(music snd/bg.mp3)
+
+# Energy share of a band: 10^(dB difference / 10), printed and compared in hundredths.
+function(share band_db total_db var)
+  tk_hundredths_of(${band_db} b)
+  tk_hundredths_of(${total_db} t)
+  math(EXPR d "${b} - ${t}")  # hundredths of a dB, <= 0
+  # 10^(d/1000) in thousandths, by steps of 0.01 dB: (10^(0.001))^k, integer maths in 1e-9.
+  set(v 1000000000)
+  if(d LESS 0)
+    math(EXPR n "0 - ${d}")
+    foreach(i RANGE 1 ${n})
+      math(EXPR v "${v} * 99770 / 100000")  # 10^(-0.001) = 0.997700
+    endforeach()
+  endif()
+  math(EXPR pct "(${v} + 5000000) / 10000000")
+  set(${var} ${pct} PARENT_SCOPE)
+endfunction()
+
+function(tk_hundredths_of value var)
+  set(sign 1)
+  if(value MATCHES "^-")
+    set(sign -1)
+    string(SUBSTRING "${value}" 1 -1 value)
+  endif()
+  if(NOT value MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+    message(FATAL_ERROR "not a level: ${value}")
+  endif()
+  set(whole ${CMAKE_MATCH_1})
+  set(frac "${CMAKE_MATCH_3}00")
+  string(SUBSTRING "${frac}" 0 2 frac)
+  string(REGEX REPLACE "^0" "" frac "${frac}")
+  if(frac STREQUAL "")
+    set(frac 0)
+  endif()
+  math(EXPR h "${sign} * (${whole} * 100 + ${frac})")
+  set(${var} ${h} PARENT_SCOPE)
+endfunction()
+
 set(problems "")
+set(report "")
 foreach(sound ${sounds})
   set(file ${ASSET_ROOT}/${sound})
   if(sound MATCHES "\\.mp3$")
@@ -93,8 +136,12 @@ foreach(sound ${sounds})
   if(too_soft OR too_loud)
     list(APPEND problems "${sound}: loudness ${rms} dB RMS, outside ${low} to ${high}")
   endif()
+  set(longest 60)
+  if(sound IN_LIST music)
+    set(longest 180)
+  endif()
   less(${length} 0.05 too_short)
-  less(60 ${length} too_long)
+  less(${longest} ${length} too_long)
   if(too_short OR too_long)
     list(APPEND problems "${sound}: ${length} s long")
   endif()
@@ -108,7 +155,20 @@ foreach(sound ${sounds})
   if(loud_head OR loud_tail)
     list(APPEND problems "${sound}: starts at ${head_peak} dB or ends at ${tail_peak} dB, it would click")
   endif()
+  set(line "${sound}: ${rms} dB RMS, ${length} s")
+  if(sound MATCHES "\\.mp3$" AND NOT sound IN_LIST music)  # effects
+    stats(${file} band sinc 300-5000)
+    field("${band}" "RMS lev dB" band_rms)
+    share(${band_rms} ${rms} pct)
+    string(APPEND line ", ${pct} % of the energy in 300 Hz - 5 kHz")
+    if(pct LESS 50)
+      list(APPEND problems "${sound}: only ${pct} % of its energy between 300 Hz and 5 kHz, a phone speaker loses it")
+    endif()
+  endif()
+  list(APPEND report "${line}")
 endforeach()
+list(JOIN report "\n" report)
+message("${report}")
 list(LENGTH sounds count)
 if(problems)
   list(JOIN problems "\n" text)
