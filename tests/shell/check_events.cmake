@@ -5,7 +5,9 @@
 # is its own business, unless EXACT is set: then the trace holds no more lines of those kinds.
 # ADD appends steps to the script (";" between steps), so one script serves several checks.
 #   cmake -DBINARY=... -DSCRIPT=... -DEXPECTED=... -DWORK=... -DSTART=Class[:level] -DCLOCK=SECONDS
-#         [-DKINDS=scene|effect|host] [-DADD="11.60 tap 40 500"] [-DEXACT=1] -P check_events.cmake
+#         [-DKINDS=scene|effect|host] [-DADD="11.60 tap 40 500"] [-DEXACT=1] [-DSIZE=WxH] -P check_events.cmake
+# SIZE draws into a smaller frame (the screenshots shrink with it; the script's points do not):
+# a long run stays quick under the sanitizers, where every drawn frame costs.
 if(NOT DEFINED KINDS)
   set(KINDS "scene|effect")
 endif()
@@ -17,11 +19,15 @@ if(ADD)
   file(WRITE ${WORK}/run.script "${steps}\n${added}\n")
   set(SCRIPT ${WORK}/run.script)
 endif()
+set(size_args "")
+if(SIZE)
+  set(size_args --size ${SIZE})
+endif()
 execute_process(
-  COMMAND ${BINARY} --headless --start ${START} --data-dir ${WORK}/data --clock-start ${CLOCK}
+  COMMAND ${BINARY} --headless ${size_args} --start ${START} --data-dir ${WORK}/data --clock-start ${CLOCK}
           --script ${SCRIPT} --trace ${WORK}/trace.txt
   WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 280)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tinker-kitchen exited with ${status}:\n${output}")
 endif()
