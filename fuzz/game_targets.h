@@ -14,6 +14,7 @@
 #include "engine/json.h"
 #include "engine/texture_cache.h"
 #include "fileio/scrambled_files.h"
+#include "promo/promo_panel.h"
 #include "promo/remote_icon.h"
 #include "targets.h"
 
@@ -84,6 +85,19 @@ inline void pictureSize(const std::uint8_t* data, std::size_t size) {
   int width = -1, height = -1;
   if (!eng::readPictureSize({data, size}, width, height)) return;
   ENG_ASSERT(width >= 0 && height >= 0, "a picture's sides are not negative");
+}
+
+// The cross-promotion panel's app list: what it reads are records whose names and addresses
+// passed their checks.
+inline void appList(const std::uint8_t* data, std::size_t size) {
+  const std::optional<std::vector<MAppmodel>> records = UIDating::parseAppList(asText(data, size));
+  if (!records) return;
+  ENG_ASSERT(!records->empty(), "a list that is read holds a record");
+  for (const MAppmodel& r : *records) {
+    ENG_ASSERT(r.posid >= -1, "a posid is a slot number or binds nothing");
+    ENG_ASSERT(r.packagename.empty() || UIDating::isPackageName(r.packagename), "a package name was checked");
+    ENG_ASSERT(r.iconurl.empty() || DtModel::isFetchable(r.iconurl), "an icon address was checked");
+  }
 }
 
 // A remote icon's reply: byte 0 picks the status and whether the transfer completed, bytes 1-2

@@ -77,7 +77,8 @@ const char* commandLineUsage() {
          "  --host-gate ask|pass|refuse  the grown-up gate before a page opens (default: ask in a\n"
          "                          window, refuse headless)\n"
          "  --host-store-page URL   the page a passed gate opens, with one %s for the package name\n"
-         "  --more-games-mode 0|1   the home screen's more-games button: host page or panel\n";
+         "  --more-games-mode 0|1   the home screen's more-games button: host page or panel\n"
+         "  --app-list-server URL   the cross-promotion panel's app-list server for this run\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
@@ -135,6 +136,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     } else if (option == "--host-store-page") {
       ok = isStorePageTemplate(value);
       line.hostStorePage = value;
+    } else if (option == "--app-list-server") {
+      ok = value.size() <= 1024;
+      line.appListServer = value;
     } else if (option == "--more-games-mode") {
       ok = parseNumber(value, line.moreGamesMode) && (line.moreGamesMode == 0 || line.moreGamesMode == 1);
     } else {

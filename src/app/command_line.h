@@ -20,7 +20,8 @@ struct CommandLine {
   std::string traceFile;
   std::set<std::string, std::less<>> hostMissing;
   int hostOpenday = 0, hostPkgType = 0, hostCommAgent = 1;
-  int moreGamesMode = 0;  // the home screen's more-games button: 0 host page, 1 panel
+  int moreGamesMode = 0;
+  std::optional<std::string> appListServer;  // for this run, not written to the store  // the home screen's more-games button: 0 host page, 1 panel
   // The desktop host's grown-up gate before a page leaves the game.
   enum class Gate { Default, Ask, Pass, Refuse };
   Gate hostGate = Gate::Default;  // Default: ask in a window, refuse headless

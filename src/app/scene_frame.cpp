@@ -106,8 +106,25 @@ void ScreenLayer::ShowBtnMusic() {
   }
 }
 
+namespace {
+std::uint64_t claimedKeyEvent = 0;  // the key event a pop-up took, 0 for none
+}
+
+void BackKeyOwner::claimBackKey() { claimedKeyEvent = eng::director().dispatcher().keyEventCount(); }
+
+bool BackKeyOwner::backKeyTaken() {
+  eng::Director& director = eng::director();
+  if (claimedKeyEvent != 0 && claimedKeyEvent == director.dispatcher().keyEventCount()) return true;
+  if (eng::Scene* scene = director.runningScene()) {
+    for (eng::Node* child : scene->children()) {
+      if (dynamic_cast<BackKeyOwner*>(child) != nullptr && !child->isReleased()) return true;
+    }
+  }
+  return false;
+}
+
 void ScreenLayer::onKeyReleased(int keyCode) {
-  if (keyCode != eng::keys::Back) return;
+  if (keyCode != eng::keys::Back || BackKeyOwner::backKeyTaken()) return;
   goHome();
 }
 

@@ -70,6 +70,18 @@ std::unique_ptr<eng::Scene> sceneOf(Args&&... args) {
   return scene;
 }
 
+// A pop-up laid over a screen that answers the back key itself (the cross-promotion panel). While
+// one is on the running scene, and for the key event one took with claimBackKey (its handler may
+// have removed it already), the screen's own back key does nothing: one back closes the pop-up only.
+class BackKeyOwner {
+ public:
+  virtual ~BackKeyOwner() = default;
+  // Called from the pop-up's key handler for the back key it answers.
+  static void claimBackKey();
+  // Whether the current back key belongs to a pop-up.
+  static bool backKeyTaken();
+};
+
 class ScreenLayer : public eng::Layer {
  public:
   // The frame's build, steps in the order every screen shares: level stored, effects stopped,

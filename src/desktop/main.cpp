@@ -25,6 +25,7 @@
 #include "engine/settings.h"
 #include "fileio/scrambled_files.h"
 #include "front/home_layer.h"
+#include "promo/promo_panel.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   host.configure(line);
   HostBridge::setHost(&host);
   HomeLayer::moreGamesMode = line.moreGamesMode;
+  UIDating::setRunAppListServer(line.appListServer);
 
   appInit(nullptr);
   AppDelegate* app = AppDelegate::instance();

@@ -189,6 +189,7 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::keyPressed(int keyCode) {
+  ++keyEvents_;
   if (!enabled_ || Director::shared().isInTransition()) return;
   ++depth_;
   for (auto& e : touchOrder())
@@ -200,6 +201,7 @@ void EventDispatcher::keyPressed(int keyCode) {
 }
 
 void EventDispatcher::keyReleased(int keyCode) {
+  ++keyEvents_;
   if (!enabled_ || Director::shared().isInTransition()) return;
   ++depth_;
   for (auto& e : touchOrder())

@@ -95,6 +95,8 @@ class EventDispatcher {
   void clear();
 
   std::size_t listenerCount() const;
+  // Key events injected so far (presses and releases): tells one key event from the next.
+  std::uint64_t keyEventCount() const { return keyEvents_; }
 
  private:
   struct Entry;
@@ -114,6 +116,7 @@ class EventDispatcher {
   ListenerId nextId_ = 1;
   bool enabled_ = true;
   int depth_ = 0;
+  std::uint64_t keyEvents_ = 0;
 };
 
 }  // namespace eng

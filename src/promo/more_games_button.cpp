@@ -11,6 +11,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "promo/promo_panel.h"
 
 int UIDtBtn::dtType = 0;
 int UIDtBtn::showTime = -1;
@@ -84,7 +85,7 @@ void UIDtBtn::BtnClickCallBack(eng::Widget* sender, eng::TouchEventType type) {
   if (type != eng::TouchEventType::Ended || sender->tag() != kButtonTag) return;
   disableExitDialog(1);
   if (dtType == 1) {
-    eng::logInfo("UIDtBtn: the cross-promotion panel is not built in yet");
+    if (eng::Scene* running = eng::director().runningScene()) UIDating::PopDating(*running, 0);
     return;
   }
   // A stop, not a pause, and the sound manager's switches stay as they are.

@@ -27,6 +27,7 @@ const std::map<std::string, Entry>& entries() {
       {"picture_size", &fuzz_entry::pictureSize},
       {"armature", &fuzz_entry::armature},
       {"icon_reply", &fuzz_entry::iconReply},
+      {"app_list", &fuzz_entry::appList},
   };
   return all;
 }

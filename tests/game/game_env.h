@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "promo/more_games_button.h"
+#include "promo/promo_panel.h"
 #include "promo/remote_icon.h"
 
 class GameEnv : public ::testing::Test {
@@ -47,6 +48,7 @@ class GameEnv : public ::testing::Test {
     GameData::purge();
     UIDtBtn::resetProcessState();
     DtModel::resetProcessState();
+    UIDating::resetProcessState();
     eng::Settings::resetShared();
   }
 

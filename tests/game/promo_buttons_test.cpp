@@ -11,6 +11,7 @@
 #include "front/home_layer.h"
 #include "promo/more_games_button.h"
 #include "promo/privacy_buttons.h"
+#include "promo/promo_panel.h"
 #include "screen_env.h"
 
 namespace {
@@ -202,15 +203,17 @@ TEST_F(PromoButtonsTest, ATapStopsTheMusicAndAsksForTheMoreGamesPageOtherTouches
   }
 }
 
-TEST_F(PromoButtonsTest, InModeOneATapOpensNoPageAndStopsNoMusic) {
+TEST_F(PromoButtonsTest, InModeOneATapOpensThePanelNotAPageAndStopsNoMusic) {
   HomeLayer::moreGamesMode = 1;
   openHome();
   ASSERT_NE(moreGames(), nullptr);
   host.clear();
   audio->clear();
   tap(onScreen(moreGames()));
-  EXPECT_EQ(host.callLog(), (Lines{"disableExitDialog(1)"}));
+  EXPECT_EQ(host.callLog(), (Lines{"disableExitDialog(1)", "showOrHideAd(1001)"}));
   EXPECT_TRUE(audio->calls().empty());
+  ASSERT_NE(layer<UIDating>(), nullptr);
+  EXPECT_EQ(layer<UIDating>()->dtType, 0);
 }
 
 // ---- Privacy buttons ------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 //   /bad/trickle                a byte every half second until release()
 //   /bad/cut/<name>             the file's length announced, half of it sent, then the line cut
 //   /bad/huge                   2 MiB
+//   /slow/<name>                the file, once release() is called
+// In files ending in .jsp or .json, "{PORT}" becomes the server's port.
 #pragma once
 #include <httplib.h>
 
@@ -62,6 +64,13 @@ class TestServer {
         return true;
       });
     });
+    server_.Get(R"(/slow/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!released_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::string body;
+      if (!read(req.matches[1], body)) res.status = 404;
+      res.set_content(body, contentType(req.matches[1]));
+    });
     server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       std::string body;
       if (!read(req.matches[1], body)) {
@@ -106,6 +115,11 @@ class TestServer {
     std::ostringstream text;
     text << in.rdbuf();
     body = text.str();
+    if (name.ends_with(".jsp") || name.ends_with(".json")) {
+      for (std::size_t at = body.find("{PORT}"); at != std::string::npos; at = body.find("{PORT}", at)) {
+        body.replace(at, 6, std::to_string(port_));
+      }
+    }
     return true;
   }
   static std::string contentType(const std::string& name) {
