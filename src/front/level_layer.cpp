@@ -121,6 +121,7 @@ void LevelLayer::init() {
   auto picture = eng::Sprite::create(assetPath("picTinker/caipu/%i.vexth", dish));
   const eng::Size boxSize = talkBox->contentSize();
   picture->setPosition(boxSize.width / 2, boxSize.height / 2);
+  picture->setScale(LevelLayer::kDishInBubbleScale);
   dishPicture = talkBox->addChild(std::move(picture));
 
   // The visit.

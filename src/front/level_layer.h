@@ -26,6 +26,8 @@ class LevelLayer : public ScreenLayer {
                                     .home = HomeAction::AdThenHomePageTurn, .playsMusic = false,
                                     .adAt = BuildAd::BeforeFrame, .adCode = 1002};
   static constexpr int kCustomerCount = 5;
+  // The dish picture fills the bubble's round body, so that the dish reads at a glance.
+  static constexpr float kDishInBubbleScale = 1.4f;
 
   // One row of the customer table.
   struct Customer {

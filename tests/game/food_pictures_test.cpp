@@ -11,6 +11,7 @@
 #include "core/game_data.h"
 #include "engine/files.h"
 #include "fileio/scrambled_files.h"
+#include "front/level_layer.h"
 #include "core/dish_table.h"
 
 namespace {
@@ -130,9 +131,10 @@ TEST_F(FoodPicturesTest, DishPicturesFitInsideTheSpeechBubble) {
   for (int dish = 0; dish < kDishCount; ++dish) {
     const PixelSize size = pictureSize("picTinker/caipu/" + std::to_string(dish) + ".vexth");
     ASSERT_TRUE(size.found()) << dish;
-    // The bubble's rim and tail take the rest; the dish still reads at a glance.
-    EXPECT_LE(size.w, bubble.w * 0.8) << dish;
-    EXPECT_LE(size.h, bubble.h * 0.65) << dish;
+    // As the order counter shows it in the bubble: the bubble's rim and tail take the rest; the
+    // dish still reads at a glance.
+    EXPECT_LE(double(size.w) * LevelLayer::kDishInBubbleScale, bubble.w * 0.8) << dish;
+    EXPECT_LE(double(size.h) * LevelLayer::kDishInBubbleScale, bubble.h * 0.65) << dish;
     EXPECT_GE(points(size.w), 100) << dish;
   }
 }

@@ -3,6 +3,7 @@
 // log, the host's call log and the trace. Runs on the built asset tree (layouts and figures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -345,6 +346,56 @@ TEST_F(OrderTest, TheBearOrdersWithAnyOfItsFourTalksAndEveryOtherCustomerWithTal
       EXPECT_EQ(talks[i], (std::set<std::string>{"talk1"}));
     }
   }
+}
+
+// The front room as a child sees it, for every customer, with the order in the bubble: the whole
+// counter inside a 4:3 screen (design x 120 to 840), the stool wholly behind the counter's front
+// (it is drawn above the customer walking in, so nowhere else may it show), the customer's feet
+// behind the counter and its head above it, the tinker (drawn above everything) overlapping
+// nothing that would have to cover it, the two facing each other, and a bubble the dish reads in.
+TEST_F(OrderTest, TheFrontRoomShowsEveryoneWholeAtFourByThree) {
+  // A node's box in the layout root's points.
+  auto box = [](const LevelLayer* counter, const eng::Node* node) {
+    const eng::Size size = node->contentSize();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{size.width, 0}, Vec2{0, size.height}, Vec2{size.width, size.height}}) {
+      const Vec2 p = counter->root->convertToNodeSpace(node->convertToWorldSpace(corner));
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+  };
+  auto inside = [](const eng::Rect& inner, const eng::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+  };
+  const eng::Rect fourByThree(120, 0, 720, 540);
+  std::set<int> seen;
+  for (long long seconds = kClock; seconds < kClock + 40 && seen.size() < LevelLayer::kCustomerCount; ++seconds) {
+    LevelLayer* counter = visit(seconds);
+    ASSERT_NE(counter->guest, nullptr);
+    ASSERT_NE(counter->tinker, nullptr);
+    if (!seen.insert(counter->customer).second) continue;
+    SCOPED_TRACE(kArmatKinds[LevelLayer::kCustomers[counter->customer].kind].name);
+    runTo(9.0);
+    const eng::Rect front = box(counter, counter->counterFront), stool = box(counter, counter->seat);
+    const eng::Rect tinker = box(counter, counter->tinker), guest = box(counter, counter->guestNode);
+    const eng::Rect bubble = box(counter, counter->talkBox);
+    EXPECT_TRUE(inside(front, fourByThree)) << "the counter is cut at 4:3";
+    EXPECT_TRUE(inside(stool, front)) << "the stool shows over the customer walking in";
+    EXPECT_LT(counter->guestNode->positionY(), front.maxY()) << "the customer's feet show";
+    EXPECT_GT(guest.maxY(), front.maxY() + 80) << "the customer hides behind the counter";
+    EXPECT_TRUE(inside(bubble, fourByThree)) << "the bubble is cut at 4:3";
+    EXPECT_GE(bubble.size.width, 160) << "the dish does not read at a glance";
+    EXPECT_TRUE(inside(tinker, fourByThree));
+    const std::vector<const eng::Node*> others = {counter->counterFront, counter->seat, counter->talkBox,
+                                                  counter->doorLeft, counter->doorRight};
+    for (const eng::Node* other : others) {
+      EXPECT_FALSE(tinker.intersects(box(counter, other))) << "the tinker stands over the layout piece " << other->tag();
+    }
+    EXPECT_LT(tinker.maxX(), guest.minX()) << "the tinker is not on the customer's left";
+    EXPECT_GT(counter->guestNode->scaleX(), 0) << "the customer does not face the tinker";
+  }
+  EXPECT_EQ(seen.size(), std::size_t(LevelLayer::kCustomerCount));
 }
 
 TEST_F(OrderTest, TappingTheDoorLeavesDoesNothing) {
