@@ -1,13 +1,11 @@
 #include "engine/sprite_frames.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include <pugixml.hpp>
 
+#include "engine/decimal.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
@@ -26,26 +24,6 @@ pugi::xml_node valueOf(pugi::xml_node dict, std::string_view name) {
   return {};
 }
 
-// One decimal number at the start of [first, last): its value and the characters it took, none
-// when there is no number. The C library's reading in the "C" locale the game keeps (a standard
-// library without floating-point from_chars reads the same way).
-std::size_t readFloat(const char* first, const char* last, float& value) {
-  char text[64];
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(last - first), sizeof text - 1);
-  std::copy(first, first + n, text);
-  text[n] = '\0';
-  if (n == 0 || text[0] == ' ' || text[0] == '+') return 0;  // strtof would skip or take these
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtof(text, &end);
-  const std::size_t used = static_cast<std::size_t>(end - text);
-  if (errno == ERANGE || used == sizeof text - 1) return 0;  // out of range, or maybe cut off
-  // Plain decimal only: no hexadecimal, infinity or NaN spellings.
-  if (!std::all_of(text, end, [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'; }))
-    return 0;
-  return used;
-}
-
 // "{{x,y},{w,h}}", "{x,y}": exactly `count` numbers between braces, commas and spaces.
 bool readNumbers(std::string_view text, float* out, int count) {
   int n = 0;
@@ -57,10 +35,10 @@ bool readNumbers(std::string_view text, float* out, int count) {
       continue;
     }
     if (n == count) return false;
-    float value = 0;
-    const std::size_t used = readFloat(text.data() + i, text.data() + text.size(), value);
+    double value = 0;
+    const std::size_t used = readDecimal(text.substr(i), value);
     if (used == 0 || !std::isfinite(value) || std::fabs(value) > kMaxPixels) return false;
-    out[n++] = value;
+    out[n++] = static_cast<float>(value);
     i += used;
   }
   return n == count;
