@@ -1,6 +1,5 @@
 #include "promo/remote_icon.h"
 
-#include <openssl/evp.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/sha256.h"
 #include "engine/sprite_frames.h"
 #include "engine/texture_cache.h"
 
@@ -29,19 +29,6 @@ struct IconState {
 IconState& icons() {
   static IconState state;
   return state;
-}
-
-std::string sha256Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
 }
 
 std::string iconFolder() { return eng::files::writableDir() + "icons"; }
@@ -156,7 +143,7 @@ std::string DtModel::replace_all(std::string text, std::string_view old, std::st
 
 std::string DtModel::getImagePath(const std::string& url) {
   const bool png = url.find(".png") != std::string::npos;
-  return iconFolder() + "/" + sha256Hex(url) + (png ? ".png" : ".jpg");
+  return iconFolder() + "/" + eng::sha256Hex(url) + (png ? ".png" : ".jpg");
 }
 
 bool DtModel::isExist(const std::string& url) {

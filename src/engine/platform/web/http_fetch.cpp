@@ -43,6 +43,7 @@ struct HttpClient::Impl {
   std::deque<std::unique_ptr<HttpRequest>> finished;
   std::size_t pending = 0;
   std::uint64_t generation = 0;
+  HttpClient::Observer observer;
 
   static void onDone(emscripten_fetch_t* fetch) { static_cast<Impl*>(fetch->userData)->complete(fetch); }
   static void onProgress(emscripten_fetch_t* fetch) {
@@ -94,6 +95,7 @@ void HttpClient::get(std::string url, Handler handler, std::weak_ptr<const void>
   request->handler = std::move(handler);
   request->guard = std::move(guard);
   request->maxBody = options.maxBodyBytes != 0 ? options.maxBodyBytes : kMaxBodyBytes;
+  if (impl_->observer) impl_->observer(request->url, nullptr);
   ++impl_->pending;
   if (!isWebAddress(request->url)) {
     request->response.error = "refused: only http and https addresses are fetched";
@@ -138,6 +140,7 @@ void HttpClient::pump() {
   for (std::unique_ptr<HttpRequest>& request : batch) {
     if (impl_->generation != generation) return;  // shut down by an earlier handler
     --impl_->pending;
+    if (impl_->observer) impl_->observer(request->url, &request->response);
     if (request->guarded && request->guard.expired()) {
       logDebug("http: the target of %s is gone; its handler is dropped", request->url.c_str());
       continue;
@@ -154,6 +157,8 @@ void HttpClient::shutdown() {
   impl_->finished.clear();
   impl_->pending = 0;
 }
+
+void HttpClient::setObserver(Observer observer) { impl_->observer = std::move(observer); }
 
 std::size_t HttpClient::pendingCount() const { return impl_->pending; }
 
