@@ -5,7 +5,9 @@
 
 #include "app/trace.h"
 #include "engine/director.h"
+#include "engine/layout.h"
 #include "engine/log.h"
+#include "engine/texture_cache.h"
 
 namespace {
 
@@ -60,6 +62,12 @@ void traceSceneChange(std::string_view className, int level, bool takesLevel, en
   if (takesLevel) detail += " level=" + std::to_string(level);
   if (transition.kind != eng::TransitionKind::None) detail += std::string(" transition=") + transitionName(transition);
   trace::event("scene", detail);
+}
+
+void prefetchScreen(std::string_view className) {
+  const ScreenEntry* entry = findScreen(className);
+  if (entry == nullptr || entry->layoutFile == nullptr) return;
+  eng::TextureCache::shared().prefetch(eng::layoutPictures(entry->layoutFile));
 }
 
 void openScreen(std::string_view className, int level, eng::Transition transition) {

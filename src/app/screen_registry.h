@@ -16,6 +16,7 @@ struct ScreenEntry {
   bool takesLevel;        // createScene(level) rather than createScene()
   std::function<std::unique_ptr<eng::Scene>(int level)> createScene;
   bool levelIsDish = false;  // FrameSpec::levelIsDish
+  const char* layoutFile = nullptr;  // FrameSpec::layoutFile, for reading its pictures ahead
 };
 
 // The entry of a screen class: its name and flags from its FrameSpec kFrame (or, for a screen
@@ -26,6 +27,7 @@ ScreenEntry screenOf() {
   if constexpr (requires { S::kFrame; }) {
     entry.className = S::kFrame.className;
     entry.levelIsDish = S::kFrame.levelIsDish;
+    entry.layoutFile = S::kFrame.layoutFile;
   } else {
     entry.className = S::kClassName;
   }
@@ -58,6 +60,11 @@ std::unique_ptr<eng::Scene> createScreen(std::string_view className, int level =
 // (the first scene when nothing runs yet), and traces "scene <Class> [level=N] [transition=...]".
 // While a scene change waits to start (the asking screen has been left), it does nothing.
 void openScreen(std::string_view className, int level, eng::Transition transition);
+
+// Reads and decodes the pictures of the named screen's layout ahead, on the texture cache's
+// worker, so that opening it later only makes their textures. A screen calls it for the screen it
+// leads to; an unknown name or a screen without a layout does nothing.
+void prefetchScreen(std::string_view className);
 
 // Traces a scene change made without openScreen (a screen that builds its scene itself).
 void traceSceneChange(std::string_view className, int level, bool takesLevel, eng::Transition transition);

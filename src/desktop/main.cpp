@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
   eng::Director& director = eng::director();
   std::unique_ptr<ScriptPlayer> script;
   std::unique_ptr<eng::Headless> headless;
-  if (line.headless) headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{line.width, line.height, true});
+  // Headless frames run without drawing: the game's state never depends on it, and a screenshot
+  // draws the frame it shows.
+  if (line.headless) headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{line.width, line.height, false});
   if (steps) {
     script = std::make_unique<ScriptPlayer>(std::move(*steps), [&](const std::string& file) {
       if (!headless) return false;

@@ -85,6 +85,7 @@ void Director::beginPendingScene() {
     return;
   }
   outgoing_ = std::move(old);
+  outgoingDrawn_ = false;
   transition_ = pendingTransition_;
   transitionElapsed_ = 0;
 }
@@ -228,15 +229,25 @@ void Director::drawFrame() {
 }
 
 void Director::drawTransition() {
-  for (auto& t : targets_)
-    if (!t || t->pixelWidth() != device_->pixelWidth() || t->pixelHeight() != device_->pixelHeight())
+  // The old scene is frozen, so its picture is drawn once into the first target; the new one is
+  // drawn straight into the frame under it, except where the turning page is the new scene.
+  const bool newInTarget = transition_.kind == TransitionKind::PageTurn && transition_.backward;
+  for (int i = 0; i < (newInTarget ? 2 : 1); ++i) {
+    auto& t = targets_[i];
+    if (!t || t->pixelWidth() != device_->pixelWidth() || t->pixelHeight() != device_->pixelHeight()) {
       t = device_->createTarget();
-  if (!targets_[0] || !targets_[1]) {  // a device without offscreen targets: show the new scene
+      if (i == 0) outgoingDrawn_ = false;
+    }
+  }
+  if (!targets_[0] || (newInTarget && !targets_[1])) {  // a device without offscreen targets: show the new scene
     drawScene(*running_, nullptr);
     return;
   }
-  drawScene(*outgoing_, targets_[0].get());
-  drawScene(*running_, targets_[1].get());
+  if (!outgoingDrawn_ || drawnFrame_ != frameSize_) {
+    drawScene(*outgoing_, targets_[0].get());
+    outgoingDrawn_ = true;
+  }
+  drawScene(*running_, newInTarget ? targets_[1].get() : nullptr);
   drawnGeneration_ = ~0ull;
 
   const float W = frameSize_.width, H = frameSize_.height;
@@ -244,21 +255,22 @@ void Director::drawTransition() {
                       ? std::clamp(static_cast<float>(transitionElapsed_ / transition_.duration), 0.0f, 1.0f)
                       : 1.0f;
   const Texture* outTex = targets_[0].get();
-  const Texture* inTex = targets_[1].get();
+  const Texture* inTex = newInTarget ? targets_[1].get() : nullptr;  // null: already in the frame
   RenderQueue q;
   // A part of a full-frame picture: pixels x0..x1, y0..y1 (y down) of the picture drawn at the
   // pixel rectangle dx0..dx1, y0..y1.
   auto part = [&](const Texture* tex, float x0, float x1, float y0, float y1, float dx0, float dx1, Color4B c) {
+    if (!tex) return;  // the new scene, drawn into the frame already
     const Vertex v[4] = {{{dx0, y1}, c, {x0 / W, y1 / H}},
                          {{dx1, y1}, c, {x1 / W, y1 / H}},
                          {{dx1, y0}, c, {x1 / W, y0 / H}},
                          {{dx0, y0}, c, {x0 / W, y0 / H}}};
-    q.addQuad(0, tex, BlendMode::Alpha, v);
+    // The targets are opaque (cleared with an opaque colour): a part at full opacity is copied.
+    q.addQuad(0, tex, c.a == 255 && clearColor_.a == 255 ? BlendMode::Opaque : BlendMode::Alpha, v);
   };
   const Color4B white{255, 255, 255, 255};
   switch (transition_.kind) {
     case TransitionKind::FadeTiles: {
-      part(inTex, 0, W, 0, H, 0, W, white);
       // Tiles about 60 points square; each fades in its own window, the top-right one first.
       const int rows = 9, cols = std::max(1, static_cast<int>(std::lround(rows * W / H)));
       const float span = 0.4f;
@@ -278,8 +290,7 @@ void Director::drawTransition() {
     }
     case TransitionKind::Wipe: {
       const float edge = W * p;
-      part(outTex, 0, W, 0, H, 0, W, white);
-      if (edge > 0) part(inTex, 0, edge, 0, H, 0, edge, white);
+      if (edge < W) part(outTex, edge, W, 0, H, edge, W, white);
       break;
     }
     case TransitionKind::PageTurn: {
@@ -305,9 +316,9 @@ void Director::drawTransition() {
       }
       break;
     }
-    case TransitionKind::None: part(inTex, 0, W, 0, H, 0, W, white); break;
+    case TransitionKind::None: break;
   }
-  device_->beginTarget(nullptr, clearColor_);
+  if (newInTarget) device_->beginTarget(nullptr, clearColor_);
   const RenderStats s = q.submit(*device_);
   stats_.drawCalls += s.drawCalls;
   stats_.textureRuns += s.textureRuns;

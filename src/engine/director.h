@@ -136,6 +136,7 @@ class Director {
   Transition pendingTransition_;
   bool hasPending_ = false;
   std::unique_ptr<Scene> outgoing_;
+  bool outgoingDrawn_ = false;  // targets_[0] holds the frozen old scene's picture
   Transition transition_;
   double transitionElapsed_ = 0;
   std::vector<std::unique_ptr<Node>> graveyard_;

@@ -1,10 +1,12 @@
 #include "engine/layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/json.h"
@@ -466,4 +468,29 @@ void logWrongKind(const Node* under, int tag, const Widget* found, const char* w
 }
 
 }  // namespace layout_detail
+}  // namespace eng
+
+namespace eng {
+
+std::vector<std::string> layoutPictures(std::string_view path) {
+  std::vector<std::string> pictures;
+  const files::Bytes bytes = files::readFile(path);
+  if (bytes.empty()) return pictures;
+  const auto doc = json::parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, path);
+  if (!doc) return pictures;
+  auto visit = [&pictures](auto& self, const Json& j) -> void {
+    if (!j.is_object()) return;
+    if (auto it = j.find("picture"); it != j.end() && it->is_string()) pictures.push_back(it->template get<std::string>());
+    if (auto it = j.find("pictures"); it != j.end() && it->is_object())
+      for (const auto& [state, file] : it->items())
+        if (file.is_string()) pictures.push_back(file.template get<std::string>());
+    if (auto it = j.find("children"); it != j.end() && it->is_array())
+      for (const Json& child : *it) self(self, child);
+  };
+  if (auto it = doc->find("root"); it != doc->end()) visit(visit, *it);
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  return pictures;
+}
+
 }  // namespace eng

@@ -10,6 +10,8 @@
 // line and gives null, which every caller must tolerate.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 #include <string_view>
 #include <type_traits>
 
@@ -22,6 +24,10 @@ namespace eng {
 std::unique_ptr<Widget> loadLayout(std::string_view path);
 // The same from the file's text; `what` names it in log lines (tests and fuzzers use this).
 std::unique_ptr<Widget> buildLayout(std::string_view text, std::string_view what);
+
+// The picture paths the layout file names (each once), without building it; empty when the file
+// cannot be read or is not JSON. A screen reads the next screen's pictures ahead with it.
+std::vector<std::string> layoutPictures(std::string_view path);
 
 // The node itself or the first widget with the tag anywhere under it (depth first, parents before
 // children, children in draw order); null, with a log line, when there is none.

@@ -23,10 +23,16 @@ class TextureCache {
   // The same for bytes already in memory, cached under key.
   std::shared_ptr<Texture> addImageData(std::string_view key, std::span<const std::uint8_t> bytes);
 
+  // Reads and decodes these pictures ahead on a worker thread (the next screen's, while this one
+  // plays), so that addImage only makes their textures. Paths already cached or queued are skipped.
+  // The files' search paths and read hook must not change while pictures are being read ahead.
+  void prefetch(std::span<const std::string> paths);
+
   std::shared_ptr<Texture> find(std::string_view key) const;
   void remove(std::string_view key);
   // Forgets the textures that no sprite holds any more.
   void removeUnused();
+  // Forgets every texture and every picture read ahead (waiting for the one being decoded).
   void clear();
   std::size_t size() const;
 

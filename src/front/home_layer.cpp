@@ -25,6 +25,7 @@ void HomeLayer::init() {
   // The frame: effects stopped, back key, ad 1002, layout centred, music restarted (when on),
   // the exit and music buttons.
   initFrame(kFrame);
+  prefetchScreen("LevelLayer");  // the start button's screen, read while the child looks here
 
   if (auto* start = eng::getChildWidget<eng::Button>(panel, kStartTag)) {
     start->addTouchEventListener([this](eng::Widget* sender, eng::TouchEventType type) { menuCloseCallback(sender, type); });

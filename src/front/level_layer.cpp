@@ -61,6 +61,7 @@ void LevelLayer::init() {
   // The frame: ad 1002 first, effects stopped, back key, layout centred, music stopped, the home
   // and music buttons (the music picture only: no music plays here).
   initFrame(kFrame);
+  prefetchScreen("GameSelect");  // where the visit leads, read while the customer walks in
   GameData* data = GameData::sharedGameData();
   SoundManager* sound = SoundManager::sharedSoundManager();
 

@@ -2,8 +2,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -56,8 +63,120 @@ bool readPictureSize(std::span<const std::uint8_t> b, int& width, int& height) {
   return false;
 }
 
+namespace {
+
+// The decoded pixels of a picture, or the line that says why there are none.
+struct Decoded {
+  SDL_Surface* pixels = nullptr;
+  std::string error;
+};
+
+[[gnu::format(printf, 1, 2)]] Decoded fail(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  return {nullptr, line};
+}
+
+// Checks and decodes one picture; touches nothing shared, so a worker thread may run it.
+Decoded decode(std::string_view key, std::span<const std::uint8_t> bytes) {
+  const auto name = static_cast<int>(key.size());
+  int w = 0, h = 0;
+  // The game's pictures are PNG and JPEG; any other format (which the decoder would take, whatever
+  // size it declares) is refused before decoding.
+  if (!readPictureSize(bytes, w, h)) return fail("texture: picture \"%.*s\" is not a PNG or JPEG picture; not decoded", name, key.data());
+  if (w > TextureCache::maxPictureSide || h > TextureCache::maxPictureSide || w <= 0 || h <= 0)
+    return fail("texture: picture \"%.*s\" declares %d x %d pixels (at most %d a side); not decoded", name, key.data(), w, h,
+                TextureCache::maxPictureSide);
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!decoded) return fail("texture: cannot decode picture \"%.*s\": %s", name, key.data(), IMG_GetError());
+  if (decoded->w > TextureCache::maxPictureSide || decoded->h > TextureCache::maxPictureSide) {
+    SDL_FreeSurface(decoded);
+    return fail("texture: picture \"%.*s\" is %d x %d pixels (at most %d a side)", name, key.data(), decoded->w, decoded->h,
+                TextureCache::maxPictureSide);
+  }
+  // A 32-bit picture with alpha (what the PNG decoder gives for RGBA) is kept as decoded: the
+  // renderer takes it as it stands, and a conversion pass here would add about a quarter to the decode.
+  // Other layouts (RGB, palettes, JPEG) become ARGB8888 so that every texture blends alike.
+  SDL_Surface* pixels = decoded;
+  const Uint32 format = decoded->format->format;
+  if (SDL_BITSPERPIXEL(format) != 32 || !SDL_ISPIXELFORMAT_ALPHA(format) || SDL_ISPIXELFORMAT_INDEXED(format)) {
+    pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!pixels) return fail("texture: cannot convert picture \"%.*s\": %s", name, key.data(), SDL_GetError());
+  }
+  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
+  return {pixels, {}};
+}
+
+}  // namespace
+
+// Pictures decoded ahead: one worker thread takes the queued paths in order, reads and decodes
+// each; the main thread takes a result when the picture is asked for (waiting only for the one it
+// needs, and decoding itself one still queued). Textures are made on the main thread only.
+struct Prefetch {
+  struct Job {
+    bool started = false, done = false, unreadable = false;
+    Decoded result;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> queue;
+  std::map<std::string, Job, std::less<>> jobs;
+  std::thread worker;
+
+  void run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return !queue.empty(); });
+      const std::string path = std::move(queue.front());
+      queue.pop_front();
+      auto it = jobs.find(path);
+      if (it == jobs.end() || it->second.started) continue;  // taken by the main thread or dropped
+      it->second.started = true;
+      lock.unlock();
+      const files::Bytes bytes = files::readFile(path);
+      Decoded d = bytes.empty() ? Decoded{} : decode(path, bytes);
+      lock.lock();
+      it = jobs.find(path);  // jobs are never erased while started and not done
+      it->second.unreadable = bytes.empty();
+      it->second.result = std::move(d);
+      it->second.done = true;
+      changed.notify_all();
+    }
+  }
+
+  // Drops every result and queued path, after the picture in work is done.
+  void clear() {
+    std::unique_lock lock(mutex);
+    queue.clear();
+    changed.wait(lock, [this] {
+      return std::none_of(jobs.begin(), jobs.end(), [](const auto& kv) { return kv.second.started && !kv.second.done; });
+    });
+    for (auto& [path, job] : jobs)
+      if (job.result.pixels) SDL_FreeSurface(job.result.pixels);
+    jobs.clear();
+  }
+};
+
 struct TextureCache::Impl {
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
+  Prefetch prefetch;
+
+  std::shared_ptr<Texture> make(std::string_view key, Decoded d) {
+    if (!d.pixels) {
+      logWarn("%s", d.error.c_str());
+      return nullptr;
+    }
+    auto native = std::make_unique<Texture::Native>();
+    native->surface = d.pixels;
+    auto t = std::make_shared<Texture>(std::string(key), d.pixels->w, d.pixels->h, std::move(native));
+    textures.emplace(std::string(key), t);
+    return t;
+  }
 };
 
 TextureCache& TextureCache::shared() {
@@ -72,8 +191,40 @@ TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {
 
 TextureCache::~TextureCache() = default;
 
+void TextureCache::prefetch(std::span<const std::string> paths) {
+  Prefetch& p = impl_->prefetch;
+  std::lock_guard lock(p.mutex);
+  bool queued = false;
+  for (const std::string& path : paths) {
+    if (path.empty() || impl_->textures.count(path) > 0 || p.jobs.count(path) > 0) continue;
+    p.jobs.try_emplace(path);
+    p.queue.push_back(path);
+    queued = true;
+  }
+  if (!queued) return;
+  if (!p.worker.joinable()) p.worker = std::thread([&p] { p.run(); });
+  p.changed.notify_all();
+}
+
 std::shared_ptr<Texture> TextureCache::addImage(std::string_view path) {
   if (auto t = find(path)) return t;
+  Prefetch& p = impl_->prefetch;
+  {
+    std::unique_lock lock(p.mutex);
+    auto it = p.jobs.find(path);
+    if (it != p.jobs.end() && it->second.started) {
+      p.changed.wait(lock, [&] { return it->second.done; });
+      Prefetch::Job job = std::move(it->second);
+      p.jobs.erase(it);
+      lock.unlock();
+      if (job.unreadable) {
+        logWarn("texture: cannot read picture \"%.*s\"", static_cast<int>(path.size()), path.data());
+        return nullptr;
+      }
+      return impl_->make(path, std::move(job.result));
+    }
+    if (it != p.jobs.end()) p.jobs.erase(it);  // still queued: decoded here instead
+  }
   const files::Bytes bytes = files::readFile(path);
   if (bytes.empty()) {
     logWarn("texture: cannot read picture \"%.*s\"", static_cast<int>(path.size()), path.data());
@@ -84,50 +235,7 @@ std::shared_ptr<Texture> TextureCache::addImage(std::string_view path) {
 
 std::shared_ptr<Texture> TextureCache::addImageData(std::string_view key, std::span<const std::uint8_t> bytes) {
   if (auto t = find(key)) return t;
-  const auto name = static_cast<int>(key.size());
-  int w = 0, h = 0;
-  // The game's pictures are PNG and JPEG; any other format (which the decoder would take, whatever
-  // size it declares) is refused before decoding.
-  if (!readPictureSize(bytes, w, h)) {
-    logWarn("texture: picture \"%.*s\" is not a PNG or JPEG picture; not decoded", name, key.data());
-    return nullptr;
-  }
-  if (w > maxPictureSide || h > maxPictureSide || w <= 0 || h <= 0) {
-    logWarn("texture: picture \"%.*s\" declares %d x %d pixels (at most %d a side); not decoded", name, key.data(), w, h,
-            maxPictureSide);
-    return nullptr;
-  }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-  if (!decoded) {
-    logWarn("texture: cannot decode picture \"%.*s\": %s", name, key.data(), IMG_GetError());
-    return nullptr;
-  }
-  if (decoded->w > maxPictureSide || decoded->h > maxPictureSide) {
-    logWarn("texture: picture \"%.*s\" is %d x %d pixels (at most %d a side)", name, key.data(), decoded->w, decoded->h,
-            maxPictureSide);
-    SDL_FreeSurface(decoded);
-    return nullptr;
-  }
-  // A 32-bit picture with alpha (what the PNG decoder gives for RGBA) is kept as decoded: the
-  // renderer takes it as it stands, and a conversion pass here would add about a quarter to the decode.
-  // Other layouts (RGB, palettes, JPEG) become ARGB8888 so that every texture blends alike.
-  SDL_Surface* pixels = decoded;
-  const Uint32 format = decoded->format->format;
-  if (SDL_BITSPERPIXEL(format) != 32 || !SDL_ISPIXELFORMAT_ALPHA(format) || SDL_ISPIXELFORMAT_INDEXED(format)) {
-    pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-  }
-  if (!pixels) {
-    logWarn("texture: cannot convert picture \"%.*s\": %s", name, key.data(), SDL_GetError());
-    return nullptr;
-  }
-  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
-  auto native = std::make_unique<Texture::Native>();
-  native->surface = pixels;
-  auto t = std::make_shared<Texture>(std::string(key), pixels->w, pixels->h, std::move(native));
-  impl_->textures.emplace(std::string(key), t);
-  return t;
+  return impl_->make(key, decode(key, bytes));
 }
 
 std::shared_ptr<Texture> TextureCache::find(std::string_view key) const {
@@ -144,7 +252,10 @@ void TextureCache::removeUnused() {
   std::erase_if(impl_->textures, [](const auto& kv) { return kv.second.use_count() == 1; });
 }
 
-void TextureCache::clear() { impl_->textures.clear(); }
+void TextureCache::clear() {
+  impl_->prefetch.clear();
+  impl_->textures.clear();
+}
 
 std::size_t TextureCache::size() const { return impl_->textures.size(); }
 

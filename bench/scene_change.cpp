@@ -1,0 +1,131 @@
+// The frames a player feels when the screen changes, drawn headless with SDL's software renderer at
+// 960 x 540 in one process: the home screen, the start button at 1 s, the wipe to the order counter,
+// the customer's visit, and the tile fade to picking (the order counter's whole visit).
+// BENCH scene_change_frame_ms_960: the frame that builds, starts and first draws the order counter,
+//   and the one that does it for picking, in milliseconds of wall time: the costlier (<= 33, two
+//   frame budgets).
+// BENCH transition_frame_ratio: a frame of the tile fade to picking over a plain frame of picking
+//   after it (medians; <= 1.5).
+// Each frame is the fastest of its runs (the script repeats exactly), as other work on the machine
+// only ever adds time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/screen_registry.h"
+#include "app/script_player.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/texture_cache.h"
+#include "fastest_times.h"
+#include "fileio/scrambled_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kScript = "1.00 tap 480 72\n";
+constexpr double kGameSeconds = 18.5;
+
+enum class Mark { Plain, Open, Fade };
+struct Frame {
+  double ms = 1e9;
+  Mark mark = Mark::Plain;
+  int change = 0;  // 1: to the order counter, 2: to picking
+};
+std::vector<Frame> gFrames;
+bool gReachedPicking = false;
+
+void BM_order_visit(benchmark::State& state) {
+  std::string error;
+  const auto steps = parseScript(kScript, &error);
+  if (!steps) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    eng::director().reset();
+    eng::TextureCache::shared().clear();  // every run decodes its pictures again
+    eng::clock::setStartSeconds(1797940800);
+    ScriptPlayer script(*steps, [](const std::string&) { return false; });
+    eng::director().addFrameHook([&script] { script.update(); });
+    openScreen("HomeLayer", 0, {});
+    eng::director().stepFrame();
+    int changes = 0;
+    for (std::size_t i = 0; eng::clock::now() < kGameSeconds; ++i) {
+      const eng::Scene* before = eng::director().runningScene();
+      const auto t0 = std::chrono::steady_clock::now();
+      eng::director().stepFrame();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (gFrames.size() <= i) gFrames.resize(i + 1);
+      Frame& f = gFrames[i];
+      f.ms = std::min(f.ms, ms);
+      // The scene is built by a tap or a timer of the frame, and starts and draws in the same one.
+      if (eng::director().runningScene() != before) {
+        f.mark = Mark::Open;
+        f.change = ++changes;
+      } else if (eng::director().isInTransition()) {
+        f.mark = Mark::Fade;
+        f.change = changes;
+      }
+    }
+    gReachedPicking = changes >= 2;
+  }
+}
+BENCHMARK(BM_order_visit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const fs::path built = fs::path(eng::files::executableDir()) / "../assets";
+  if (!fs::exists(built / "tinkerkitchen")) {
+    std::fprintf(stderr, "bench_scene_change: no built asset tree at %s\n", built.c_str());
+    return 1;
+  }
+  eng::files::setAssetRoot(built.string());
+  installScrambledReadHook();
+  eng::setAudio(eng::makeSilentAudio());
+  eng::setLogLevel(eng::LogLevel::Warn);
+  eng::Headless headless({.width = 960, .height = 540, .rendering = true});
+  FastestTimes reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  double change[3] = {0, 0, 0};
+  std::vector<double> fade, plain;
+  int current = 0;  // the last change so far
+  for (const Frame& f : gFrames) {
+    if (f.mark == Mark::Open) {
+      current = f.change;
+      if (current <= 2) change[current] = std::max(change[current], f.ms);
+    }
+    if (current == 2 && f.mark == Mark::Fade) fade.push_back(f.ms);
+    if (current == 2 && f.mark == Mark::Plain) plain.push_back(f.ms);
+  }
+  if (!gReachedPicking) std::fprintf(stderr, "bench_scene_change: the visit did not reach picking\n");
+  std::printf("BENCH scene_change_frame_ms_960 %.1f target <=33 (to the order counter %.1f, to picking %.1f)\n",
+              std::max(change[1], change[2]), change[1], change[2]);
+  const double m = median(plain);
+  std::printf("BENCH transition_frame_ratio %.2f target <=1.5 (fade %.2f ms over %zu frames, plain %.2f ms over %zu)\n",
+              m > 0 ? median(fade) / m : 0.0, median(fade), fade.size(), m, plain.size());
+  eng::director().reset();
+  eng::TextureCache::shared().clear();
+  benchmark::Shutdown();
+  return 0;
+}
