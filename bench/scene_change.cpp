@@ -20,6 +20,8 @@
 #include "app/command_line.h"
 #include "app/screen_registry.h"
 #include "app/script_player.h"
+#include "core/game_data.h"
+#include "engine/armature.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/director.h"
@@ -55,7 +57,10 @@ void BM_order_visit(benchmark::State& state) {
   }
   for (auto _ : state) {
     eng::director().reset();
-    eng::TextureCache::shared().clear();  // every run decodes its pictures again
+    // Every run reads its pictures and figures again.
+    eng::ArmatureDataManager::shared().clear();
+    GameData::sharedGameData()->armatLoaded = {};
+    eng::TextureCache::shared().clear();
     eng::clock::setStartSeconds(1797940800);
     ScriptPlayer script(*steps, [](const std::string&) { return false; });
     eng::director().addFrameHook([&script] { script.update(); });

@@ -124,6 +124,8 @@ class GameData {
   // ---- figures (src/core/game_data_armat.cpp) ----
   // Registers the animation files of an armature kind once per kind; a kind above 9 has none.
   void initArmat(int kind);
+  // The sheet pictures of a figure kind (none for an unknown kind), for reading them ahead.
+  static std::vector<std::string> armatPictures(int kind);
   // Registers the files of a named figure, on every call.
   void initArmat(const char* name);
   // The celebration: fireworks added to node at the centre of size, z-order 1111, playing "go".

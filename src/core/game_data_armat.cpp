@@ -17,6 +17,15 @@ void GameData::initArmat(int kind) {
   }
 }
 
+std::vector<std::string> GameData::armatPictures(int kind) {
+  std::vector<std::string> pictures;
+  if (kind < 0 || kind >= kArmatKindCount) return pictures;
+  const char* name = kArmatKinds[kind].name;
+  for (int file = 0; file < kArmatKinds[kind].fileCount; ++file)
+    pictures.push_back(assetPath("picTinker/ani/%s/%s%i.vexth", name, name, file));
+  return pictures;
+}
+
 void GameData::initArmat(const char* name) {
   eng::ArmatureDataManager::shared().addArmatureFile(assetPath("picTinker/ani/%s/%s0.vexth", name, name),
                                                      assetPath("picTinker/ani/%s/%s0.plist", name, name),

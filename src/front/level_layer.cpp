@@ -1,6 +1,7 @@
 #include "front/level_layer.h"
 
 #include <string>
+#include <vector>
 
 #include "app/screen_registry.h"
 #include "core/asset_path.h"
@@ -11,6 +12,7 @@
 #include "engine/action.h"
 #include "engine/layout.h"
 #include "engine/log.h"
+#include "engine/texture_cache.h"
 #include "engine/transition.h"
 
 namespace {
@@ -42,6 +44,14 @@ std::string randomTalk() { return "talk" + std::to_string(randomBelow(3) + 1); }
 const LevelLayer::Customer LevelLayer::kCustomers[kCustomerCount] = {
     {ArmatEYu, 1}, {ArmatBear, 4}, {ArmatGiraffa, 1}, {ArmatRabit, 1}, {ArmatMonkey, 1},
 };
+
+void LevelLayer::readAhead() {
+  prefetchScreen(kFrame.className);
+  std::vector<std::string> sheets = GameData::armatPictures(ArmatTinker);
+  for (const Customer& c : kCustomers)
+    for (std::string& sheet : GameData::armatPictures(c.kind)) sheets.push_back(std::move(sheet));
+  eng::TextureCache::shared().prefetch(sheets);
+}
 
 std::unique_ptr<eng::Node> LevelLayer::createGuest(int customer, ArmatureModel** figure) {
   ENG_ASSERT(customer >= 0 && customer < kCustomerCount, "a customer is a row of the customer table");

@@ -39,6 +39,9 @@ class LevelLayer : public ScreenLayer {
   // stand-in node (and *figure null), so that a visit still runs, unseen.
   static std::unique_ptr<eng::Node> createGuest(int customer, ArmatureModel** figure);
 
+  // Reads the counter's pictures and figures ahead (the screen before it calls this).
+  static void readAhead();
+
   // A new scene holding a new order counter.
   static std::unique_ptr<eng::Scene> createScene();
   static std::unique_ptr<LevelLayer> create();
