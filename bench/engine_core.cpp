@@ -4,8 +4,7 @@
 //   quads with SDL_RenderGeometry (<= 1.3); engine_draw_calls_per_run checks one call per texture run.
 // BENCH engine_static_frame_ratio: the engine's side of a frame where nothing moved over one where
 //   every node moved, drawn into a device that does nothing (<= 0.3).
-// BENCH headless_game_seconds_per_cpu_second: game time advanced per CPU second with rendering off
-//   (>= 2000).
+// (The headless run of the real screens is bench/scene_change.cpp's.)
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
@@ -211,7 +210,6 @@ int main(int argc, char** argv) {
               stats.textureRuns > 0 ? static_cast<double>(stats.drawCalls) / stats.textureRuns : 0.0, stats.drawCalls,
               stats.textureRuns, kTextures);
   std::printf("BENCH engine_static_frame_ratio %.3f target <=0.3\n", still);
-  std::printf("BENCH headless_game_seconds_per_cpu_second %.0f target >=2000\n", gGameSecondsPerCpuSecond);
 
   eng::director().reset();
   eng::director().setRenderDevice(&headless.device());

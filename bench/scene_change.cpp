@@ -6,12 +6,15 @@
 //   frame budgets).
 // BENCH transition_frame_ratio: a frame of the tile fade to picking over a plain frame of picking
 //   after it (medians; <= 1.5).
+// BENCH headless_game_seconds_per_cpu_second: the same visit and picking level 5 with its script,
+//   headless without drawing: game seconds over CPU seconds, the fastest run (>= 500).
 // Each frame is the fastest of its runs (the script repeats exactly), as other work on the machine
 // only ever adds time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -89,6 +92,46 @@ void BM_order_visit(benchmark::State& state) {
 }
 BENCHMARK(BM_order_visit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// The game binary's headless run (frames without drawing, as no screenshot is asked for): the
+// home screen and the order counter's whole visit, then picking level 5 played by its script.
+const char* const kPickingScript = R"(
+4.00 drag 422 389 560 96 0.6
+5.50 drag 190 389 400 96 0.8
+7.50 drag 538 259 560 96 0.7
+9.00 drag 422 259 720 96 0.7
+)";
+constexpr double kPickingSeconds = 14.0;
+double gHeadlessRatio = 0;
+
+void BM_headless_screens(benchmark::State& state) {
+  std::string error;
+  const auto visit = parseScript(kScript, &error), picking = parseScript(kPickingScript, &error);
+  if (!visit || !picking) {
+    state.SkipWithError("the scripts do not parse");
+    return;
+  }
+  eng::director().setRenderingEnabled(false);
+  for (auto _ : state) {
+    double game = 0;
+    const std::clock_t start = std::clock();
+    for (const auto* run : {&*visit, &*picking}) {
+      const bool isVisit = run == &*visit;
+      eng::director().reset();
+      eng::clock::setStartSeconds(1797940800);
+      ScriptPlayer script(*run, [](const std::string&) { return false; });
+      eng::director().addFrameHook([&script] { script.update(); });
+      openScreen(isVisit ? "HomeLayer" : "GameSelect", isVisit ? 0 : 5, {});
+      const double until = isVisit ? kGameSeconds : kPickingSeconds;
+      while (eng::clock::now() < until) eng::director().stepFrame();
+      game += eng::clock::now();
+    }
+    const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    if (cpu > 0) gHeadlessRatio = std::max(gHeadlessRatio, game / cpu);
+  }
+  eng::director().setRenderingEnabled(true);
+}
+BENCHMARK(BM_headless_screens)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -129,6 +172,7 @@ int main(int argc, char** argv) {
   const double m = median(plain);
   std::printf("BENCH transition_frame_ratio %.2f target <=1.5 (fade %.2f ms over %zu frames, plain %.2f ms over %zu)\n",
               m > 0 ? median(fade) / m : 0.0, median(fade), fade.size(), m, plain.size());
+  std::printf("BENCH headless_game_seconds_per_cpu_second %.0f target >=500\n", gHeadlessRatio);
   eng::director().reset();
   eng::TextureCache::shared().clear();
   benchmark::Shutdown();

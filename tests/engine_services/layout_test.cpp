@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/director.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
@@ -102,6 +105,33 @@ TEST_F(LayoutTest, EveryFieldReachesItsWidget) {
   EXPECT_EQ(group->getChildByTag(8)->contentSize(), (Size{0, 0}));
   EXPECT_EQ(log.count("comm/nowhere.png"), 1);
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// The next screen's pictures read ahead on the texture cache's worker: the layout names each once,
+// and building it afterwards gives the same pictures and the same one line for the missing one.
+TEST_F(LayoutTest, PicturesReadAheadAreTheOnesTheLayoutShows) {
+  dir.write("full.json", kFullLayout);
+  EXPECT_EQ(layoutPictures("full.json"),
+            (std::vector<std::string>{"comm/bg.png", "comm/menu_down1.png", "comm/menu_down2.png", "comm/nowhere.png"}));
+  EXPECT_TRUE(layoutPictures("missing.json").empty());
+
+  LogCapture log;
+  TextureCache::shared().prefetch(layoutPictures("full.json"));
+  std::unique_ptr<Widget> root = loadLayout("full.json");
+  auto* bg = findWidget<ImageView>(root.get(), 5);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->contentSize(), (Size{96, 54}));
+  EXPECT_EQ(TextureCache::shared().find("comm/bg.png")->pixelWidth(), 192);
+  EXPECT_EQ(root->getChildByTag(7)->getChildByTag(8)->contentSize(), (Size{0, 0}));
+  EXPECT_EQ(log.count("comm/nowhere.png"), 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+
+  // Pictures still being read when the cache is cleared are dropped, and load again on demand.
+  TextureCache::shared().clear();
+  TextureCache::shared().prefetch(layoutPictures("full.json"));
+  TextureCache::shared().clear();
+  EXPECT_EQ(TextureCache::shared().size(), 0u);
+  EXPECT_NE(TextureCache::shared().addImage("comm/menu_down1.png"), nullptr);
 }
 
 TEST_F(LayoutTest, AFaultLogsTheFileAndItsPlaceAndGivesAnEmptyRoot) {
