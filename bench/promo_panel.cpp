@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "core/host_bridge.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 #include "promo/promo_panel.h"
@@ -31,6 +32,7 @@ void reopen(benchmark::State& state, bool withList) {
   for (auto _ : state) {
     UIDating::PopDating(*scene, 0);
     scene->removeAllChildren();
+    eng::director().destroyReleased();  // what the end of a frame does
   }
 }
 
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
   eng::setAudio(eng::makeSilentAudio());
   eng::setLogLevel(eng::LogLevel::Warn);
   eng::Headless headless({.width = 0, .height = 0, .rendering = false});
+  struct QuietHost : Host {
+    std::optional<int> callStatic(const HostCall&) override { return 0; }
+  } host;
+  HostBridge::setHost(&host);
   // Ten records, their icons (128 px) in the cache and their textures loaded once.
   for (int i = 0; i < UIDating::kSlotCount; ++i) {
     MAppmodel record;
@@ -92,6 +98,7 @@ int main(int argc, char** argv) {
   std::printf("BENCH panel_reopen_cached_icons %.3f target <=1.2\n", without > 0 ? with / without : 0.0);
   benchmark::Shutdown();
   UIDating::resetProcessState();
+  HostBridge::setHost(nullptr);
   eng::director().reset();
   GameData::purge();
   std::error_code ec;
