@@ -63,6 +63,9 @@ const char* commandLineUsage() {
   return "usage: tinker-kitchen [options]\n"
          "  --headless              no window; software rendering into an offscreen frame\n"
          "  --size WxH              window or frame size in pixels (default 960x540)\n"
+         "  --autoplay              the game plays itself, visit after visit, as a child would\n"
+         "  --autoplay-shots DIR    the same, headless without drawing but for a screenshot\n"
+         "                          into DIR every five game minutes, and a report each minute\n"
          "  --data-dir DIR          where the settings live\n"
          "  --assets DIR            the asset tree (default: next to the binary, or $TK_ASSETS)\n"
          "  --clock-start SECONDS   fixes the clock's current time, so random choices repeat\n"
@@ -93,12 +96,19 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       line.headless = true;
       continue;
     }
+    if (option == "--autoplay") {
+      line.autoplay = true;
+      continue;
+    }
     if (!option.starts_with("--")) return fail("unexpected argument " + option);
     if (i + 1 >= args.size()) return fail(option + " needs a value");
     const std::string& value = args[++i];
     bool ok = true;
     if (option == "--size") {
       ok = parseSize(value, line.width, line.height);
+    } else if (option == "--autoplay-shots") {
+      line.autoplay = true;
+      line.autoplayShots = value;
     } else if (option == "--data-dir") {
       line.dataDir = value;
     } else if (option == "--assets") {

@@ -9,6 +9,8 @@
 
 struct CommandLine {
   bool headless = false;
+  bool autoplay = false;  // the robot child plays the game by itself
+  std::string autoplayShots;  // headless autoplay: a screenshot every five game minutes, here
   int width = 960, height = 540;  // window or offscreen frame, pixels
   std::string dataDir;            // empty: the default writable directory
   std::string assetsDir;          // empty: next to the executable, or $TK_ASSETS

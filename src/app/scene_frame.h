@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/child_move.h"
 #include "engine/input.h"
 #include "engine/layer.h"
 #include "engine/types.h"
@@ -109,6 +110,11 @@ class ScreenLayer : public eng::Layer {
   virtual void onTouchMoved(const eng::Touch&) {}
   virtual void onTouchEnded(const eng::Touch&) {}
   virtual void onTouchCancelled(const eng::Touch&) {}
+
+  // What a child would do next here, in world points, and a wrong move it might make instead
+  // (the robot child plays through these; Wait when the screen waits for nothing from the child).
+  virtual ChildMove childMove() const { return {}; }
+  virtual ChildMove childMistake() const { return {}; }
 
   const FrameSpec& frame() const { return *frame_; }
 

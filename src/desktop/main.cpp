@@ -1,6 +1,8 @@
 // tinker-kitchen: the desktop's stand-in for the phone's native-library glue. It finds the
 // assets and the data folder, sets up sound, the host and the trace, makes the application
 // object and runs the frame loop in a window or headless.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/robot_child.h"
 #include "app/script_player.h"
 #include "app/trace.h"
 #include "core/host_bridge.h"
@@ -43,6 +46,16 @@ std::string findAssetRoot(const CommandLine& line) {
   }
   if (std::filesystem::is_directory(TK_BUILT_ASSET_ROOT, ec)) return TK_BUILT_ASSET_ROOT;
   return exe + "../../assets";
+}
+
+// This process's resident memory, from /proc (0 where it cannot be read).
+long residentKiB() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  long pages = 0, resident = 0;
+  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 std::optional<std::vector<ScriptStep>> loadScript(const std::string& path) {
@@ -97,7 +110,10 @@ int main(int argc, char** argv) {
   }
   if (!line.traceFile.empty() && !trace::open(line.traceFile)) return 2;
 
-  std::unique_ptr<eng::AudioEngine> audio = line.headless ? eng::makeSilentAudio() : eng::makeMixerAudio();
+  // Headless runs play their sounds into SDL's silent device: every sound is read and decoded as
+  // in a window, so a broken sound file shows in their log too.
+  if (line.headless) ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::unique_ptr<eng::AudioEngine> audio = eng::makeMixerAudio();
   if (trace::enabled()) audio = trace::tracingAudio(std::move(audio));
   eng::setAudio(std::move(audio));
 
@@ -124,6 +140,27 @@ int main(int argc, char** argv) {
       return headless->saveScreenshot(file);
     });
     director.addFrameHook([&] { script->update(); });
+  }
+  std::unique_ptr<RobotChild> robot;
+  double nextReport = 60;  // game seconds
+  if (line.autoplay) {
+    robot = std::make_unique<RobotChild>(RobotChild::Options{.seed = static_cast<unsigned>(eng::clock::currentTimeSeconds())});
+    director.addFrameHook([&] { robot->update(); });
+    if (headless && !line.autoplayShots.empty()) {
+      // Each game minute a report line (what the robot did, the resident memory); every five a
+      // screenshot.
+      director.addFrameHook([&] {
+        if (eng::clock::now() < nextReport) return;
+        const double next = nextReport;
+        const RobotChild::Counts& c = robot->counts();
+        eng::logInfo("autoplay: %.0f s, %d moves, %d mistakes, %d beside, %d back, resident %ld KiB", next, c.moves,
+                     c.mistakes, c.besides, c.backPresses, residentKiB());
+        if (static_cast<long>(next) % 300 == 0) {
+          headless->saveScreenshot(line.autoplayShots + "/autoplay-" + std::to_string(static_cast<long>(next)) + ".png");
+        }
+        nextReport += 60;
+      });
+    }
   }
   if (line.runFor) {
     double until = *line.runFor;

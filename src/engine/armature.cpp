@@ -1,6 +1,7 @@
 #include "engine/armature.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <map>
 
@@ -19,15 +20,17 @@ namespace {
 
 // The frames of one sheet by name, on its texture. Frame names repeat across figures ("head.png"),
 // so each figure's displays are looked up in its own sheet only, not in the shared frame cache.
-std::map<std::string, SpriteFrame, std::less<>> readSheetFrames(std::string_view path, const std::shared_ptr<Texture>& texture) {
+// The frames of a sheet; nullopt when the frame list cannot be read (logged once, naming it).
+std::optional<std::map<std::string, SpriteFrame, std::less<>>> readSheetFrames(std::string_view path,
+                                                                              const std::shared_ptr<Texture>& texture) {
   std::map<std::string, SpriteFrame, std::less<>> frames;
   const files::Bytes bytes = files::readFile(path);
   if (bytes.empty()) {
     logWarn("armature: frame list %.*s cannot be read", static_cast<int>(path.size()), path.data());
-    return frames;
+    return std::nullopt;
   }
   std::optional<FrameList> list = readFrameList(bytes, path);
-  if (!list) return frames;
+  if (!list) return std::nullopt;
   const Rect sheet{0, 0, static_cast<float>(texture->pixelWidth()), static_cast<float>(texture->pixelHeight())};
   for (FrameList::Entry& entry : list->frames) {
     const Rect& r = entry.frame.rect;
@@ -356,8 +359,10 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
 
   // The sheet; a missing one leaves the figures without pictures but still playable.
   const std::shared_ptr<Texture> texture = TextureCache::shared().addImage(picture);
-  const auto frames = texture ? readSheetFrames(frameList, texture) : decltype(readSheetFrames(frameList, texture)){};
-  bool missingLogged = !texture;
+  const auto read = texture ? readSheetFrames(frameList, texture) : std::nullopt;
+  const auto frames = read.value_or(std::map<std::string, SpriteFrame, std::less<>>{});
+  // A missing sheet or an unreadable frame list has said so: no line for each frame it lacks.
+  bool missingLogged = !read;
   for (const auto& data : found) {
     for (ArmatureBone& bone : data->bones) {
       for (const std::string& name : bone.displayNames) {

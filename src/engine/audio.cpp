@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -33,12 +34,36 @@ std::uint32_t le32(const std::uint8_t* p) {
 }
 unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
+// An MP3 file whose encoder's tag ("Xing" or "Info" in its first frame) gives the stream's length
+// in bytes, and that holds fewer: it was cut short (a copy or download that stopped), and would
+// play only its beginning. Empty otherwise, and for MP3 files without such a tag.
+std::string mp3CutShort(std::span<const std::uint8_t> b) {
+  std::size_t start = 0;
+  if (b.size() >= 10 && std::memcmp(b.data(), "ID3", 3) == 0) {  // a tag before the first frame
+    start = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
+  }
+  if (start + 4 > b.size() || b[start] != 0xFF || (b[start + 1] & 0xE0) != 0xE0) return {};
+  const std::size_t end = std::min(b.size(), start + 200);
+  for (std::size_t at = start + 4; at + 16 <= end; ++at) {
+    if (std::memcmp(&b[at], "Xing", 4) != 0 && std::memcmp(&b[at], "Info", 4) != 0) continue;
+    const std::uint32_t flags = (std::uint32_t{b[at + 4]} << 24) | (b[at + 5] << 16) | (b[at + 6] << 8) | b[at + 7];
+    if ((flags & 2u) == 0) return {};  // no byte count
+    const std::size_t field = at + 8 + ((flags & 1u) != 0 ? 4 : 0);
+    if (field + 4 > b.size()) return {};
+    const std::uint32_t bytes = (std::uint32_t{b[field]} << 24) | (b[field + 1] << 16) | (b[field + 2] << 8) | b[field + 3];
+    if (b.size() - start >= bytes) return {};
+    return "is cut short: " + std::to_string(b.size() - start) + " of its " + std::to_string(bytes) + " bytes";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string soundFileProblem(std::span<const std::uint8_t> b) {
   if (b.size() > kMaxSoundFileBytes) {
     return "is " + std::to_string(b.size()) + " bytes, over the limit of " + std::to_string(kMaxSoundFileBytes);
   }
+  if (const std::string cut = mp3CutShort(b); !cut.empty()) return cut;
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return {};
   for (std::size_t at = 12; at + 8 <= b.size();) {
     const std::uint32_t length = le32(&b[at + 4]);

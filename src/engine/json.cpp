@@ -108,7 +108,13 @@ std::optional<nlohmann::json> parse(std::string_view text, std::string_view what
     return std::nullopt;
   } catch (const nlohmann::json::parse_error& e) {
     // e.byte counts from 1; our offsets count from 0, as the depth scan's do.
-    logWarn("%s: not JSON at byte %zu: %s", name.c_str(), e.byte > 0 ? e.byte - 1 : 0, e.what());
+    // The parser's message quotes the text it last read, which may hold line breaks or other
+    // control bytes: they are shown as spaces so that the message stays one log line.
+    std::string why = e.what();
+    for (char& c : why) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    logWarn("%s: not JSON at byte %zu: %s", name.c_str(), e.byte > 0 ? e.byte - 1 : 0, why.c_str());
   } catch (const std::exception& e) {
     logWarn("%s: not read: %s", name.c_str(), e.what());
   }

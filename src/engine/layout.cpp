@@ -360,7 +360,22 @@ class Builder {
   }
 };
 
-std::unique_ptr<Widget> emptyRoot() { return Widget::create(); }
+// The root of a layout that could not be read: its fault was logged once, naming the file, so
+// looking things up under it (or under what it lacks) adds no lines of its own.
+constexpr const char* kUnreadRoot = "(layout not read)";
+
+std::unique_ptr<Widget> emptyRoot() {
+  auto root = Widget::create();
+  root->setName(kUnreadRoot);
+  return root;
+}
+
+bool underUnreadLayout(const Node* node) {
+  for (; node != nullptr; node = node->parent()) {
+    if (node->name() == kUnreadRoot) return true;
+  }
+  return false;
+}
 
 std::string describe(const Node* node) {
   if (node == nullptr) return "(null)";
@@ -416,7 +431,7 @@ std::unique_ptr<Widget> loadLayout(std::string_view path) {
 
 Widget* findWidget(const Node* root, int tag) {
   if (root == nullptr) {
-    logWarn("layout: no widget with tag %d: looked under nothing", tag);
+    // Nothing to look under: the lookup that gave nothing has said so, or its layout has.
     return nullptr;
   }
   if (root->tag() == tag) {
@@ -434,21 +449,20 @@ Widget* findWidget(const Node* root, int tag) {
     return nullptr;
   };
   if (Widget* w = walk(root)) return w;
-  logWarn("layout: no widget with tag %d under %s", tag, describe(root).c_str());
+  if (!underUnreadLayout(root)) logWarn("layout: no widget with tag %d under %s", tag, describe(root).c_str());
   return nullptr;
 }
 
 Widget* getChildWidget(const Node* parent, int tag) {
-  if (parent == nullptr) {
-    logWarn("layout: no widget with tag %d: looked under nothing", tag);
-    return nullptr;
-  }
+  if (parent == nullptr) return nullptr;  // as findWidget
   for (Node* child : parent->children()) {
     if (child->tag() == tag) {
       if (auto* w = dynamic_cast<Widget*>(child)) return w;
     }
   }
-  logWarn("layout: no child widget with tag %d under %s", tag, describe(parent).c_str());
+  if (!underUnreadLayout(parent)) {
+    logWarn("layout: no child widget with tag %d under %s", tag, describe(parent).c_str());
+  }
   return nullptr;
 }
 

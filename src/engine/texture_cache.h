@@ -16,7 +16,8 @@ class TextureCache {
  public:
   static TextureCache& shared();
 
-  // The texture of a picture file, loaded on first use. Null, with one log line naming the file,
+  // The texture of a picture file, loaded on first use. Null, with one log line naming the file
+  // (the first time: a failed picture is not tried again until clear),
   // when it cannot be read or decoded, is not a PNG or JPEG picture, or declares more than
   // maxPictureSide pixels on a side.
   std::shared_ptr<Texture> addImage(std::string_view path);
@@ -40,6 +41,7 @@ class TextureCache {
 
  private:
   TextureCache();
+  std::shared_ptr<Texture> load(std::string_view path);  // addImage's read and decode
   struct Impl;
   std::unique_ptr<Impl> impl_;
 

@@ -47,3 +47,8 @@ void HomeLayer::menuCloseCallback(eng::Widget* sender, eng::TouchEventType type)
   // 102 music, 103 exit: the frame's own handling.
   ScreenLayer::btnCallback(sender, type);
 }
+
+ChildMove HomeLayer::childMove() const {
+  const eng::Widget* start = panel != nullptr ? eng::findWidget(panel, kStartTag) : nullptr;
+  return start != nullptr ? ChildMove::tap(worldCentre(*start)) : ChildMove{};
+}

@@ -28,6 +28,8 @@ class HomeLayer : public ScreenLayer {
   // through a 0.8 s horizontal wipe, exit asks the host to exit, music toggles the switch.
   void menuCloseCallback(eng::Widget* sender, eng::TouchEventType type);
   void btnCallback(eng::Widget* sender, eng::TouchEventType type) override { menuCloseCallback(sender, type); }
+  // A child taps the start button.
+  ChildMove childMove() const override;
 
  private:
   void init();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -165,6 +166,9 @@ struct Prefetch {
 struct TextureCache::Impl {
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
   Prefetch prefetch;
+  // Pictures that could not be read or decoded: each says so once, not on every screen that
+  // shows it, and is not tried again until clear.
+  std::set<std::string, std::less<>> failed;
 
   std::shared_ptr<Texture> make(std::string_view key, Decoded d) {
     if (!d.pixels) {
@@ -208,6 +212,13 @@ void TextureCache::prefetch(std::span<const std::string> paths) {
 
 std::shared_ptr<Texture> TextureCache::addImage(std::string_view path) {
   if (auto t = find(path)) return t;
+  if (impl_->failed.find(path) != impl_->failed.end()) return nullptr;
+  std::shared_ptr<Texture> texture = load(path);
+  if (!texture) impl_->failed.emplace(path);
+  return texture;
+}
+
+std::shared_ptr<Texture> TextureCache::load(std::string_view path) {
   Prefetch& p = impl_->prefetch;
   {
     std::unique_lock lock(p.mutex);
@@ -255,6 +266,7 @@ void TextureCache::removeUnused() {
 void TextureCache::clear() {
   impl_->prefetch.clear();
   impl_->textures.clear();
+  impl_->failed.clear();
 }
 
 std::size_t TextureCache::size() const { return impl_->textures.size(); }

@@ -443,3 +443,29 @@ void CookScreen::addSmoke() {
 }
 
 void CookScreen::goEat(float) { openScreen("UICustomEat", level, eng::tileFade(0.8f)); }
+
+ChildMove CookScreen::childMove() const {
+  if (pan == nullptr || held != Claim::Nothing || pourStep == step) return {};
+  const eng::Vec2 inside = worldCentre(*pan);
+  switch (claimFor(step)) {
+    case Claim::OilBottle:
+    case Claim::SoyBottle:
+      return bottle != nullptr ? ChildMove::drag(worldCentre(*bottle), inside) : ChildMove{};
+    case Claim::Shaker:
+      return shaker != nullptr ? ChildMove::drag(worldCentre(*shaker), inside) : ChildMove{};
+    case Claim::Plate:
+      for (int i = 0; i < ingredientCount; ++i) {
+        if (emptied[i] == 0 && plates[i] != nullptr) return ChildMove::drag(worldCentre(*plates[i]), inside);
+      }
+      return {};
+    case Claim::Stirrer: {
+      if (tool == nullptr) return {};
+      // The finger's circle sits where it keeps the tip, not the grip, inside.
+      const eng::Vec2 grab = worldCentre(*tool);
+      const eng::Vec2 tipOffset = toolTip != nullptr ? grab - worldCentre(*toolTip) : eng::Vec2{};
+      return ChildMove::stir(grab, inside + tipOffset, pan->boundingBox().size.width * 0.15f);
+    }
+    case Claim::Nothing: break;
+  }
+  return {};
+}

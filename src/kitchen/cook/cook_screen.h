@@ -48,6 +48,10 @@ class CookScreen : public ScreenLayer {
   enum class Claim { Nothing, OilBottle, Shaker, Plate, Stirrer, SoyBottle };
   virtual Claim claimFor(int step) const = 0;
 
+  // A child takes what the step lets a finger take: the bottle or the shaker over the inside, the
+  // next full plate into it, or the stirrer round and round in it.
+  ChildMove childMove() const override;
+
   // Widget look-up and homes; the bottle, shaker and tray at z `condimentZ` when it is not 0.
   void findWidgets(bool withDecorations, int condimentZ);
   // The level as a dish (logged and taken as 0 outside 0..7) and its ingredient count.

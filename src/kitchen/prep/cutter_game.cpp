@@ -105,3 +105,17 @@ bool SlicedCutter::PorcessHit(const eng::Touch& touch, eng::TouchEventType) {
   if (nextSlice-- == 0) finishCutting();
   return true;
 }
+
+ChildMove CutterGame::strokeThrough(const eng::Rect& box, Stroke stroke) const {
+  if (container == nullptr) return {};
+  // The knife cuts where the finger comes down and where it first moves, so a stroke starts on it.
+  const eng::Vec2 from = stroke == Stroke::Down ? eng::Vec2{box.midX(), box.midY() + box.size.height * 0.3f}
+                                                : eng::Vec2{box.midX() - box.size.width * 0.3f, box.midY()};
+  const eng::Vec2 to = stroke == Stroke::Down ? eng::Vec2{box.midX(), box.minY() - 30} : eng::Vec2{box.maxX() + 30, box.midY()};
+  return ChildMove::drag(container->convertToWorldSpace(from), container->convertToWorldSpace(to), 0.4f);
+}
+
+ChildMove SlicedCutter::childMove() const {
+  if (hasReported() || nextSlice < 0 || targetNode == nullptr || board_ == nullptr) return {};
+  return strokeThrough(targetNode->boundingBox(), board_->hint);
+}

@@ -31,6 +31,10 @@ class CutterGame : public MiniGame, public SliceCutter {
 
   KnifeTrailLayer* overlay() const { return overlay_; }
 
+  // A child's stroke through `box` (in the panel's space): from on it, down through its middle or
+  // across it.
+  ChildMove strokeThrough(const eng::Rect& box, Stroke stroke) const;
+
  protected:
 
   // The frame and the guard (MiniGame), then the content panel.
@@ -70,6 +74,8 @@ class SlicedCutter : public CutterGame {
 
   bool PorcessHit(const eng::Touch& touch, eng::TouchEventType event) override;
   int slicesLeft() const { return nextSlice + 1; }
+  // A child strokes through the ingredient, the way the hint shows.
+  ChildMove childMove() const override;
 
   // What differs between the two boards.
   struct Board {

@@ -203,3 +203,12 @@ void GameCutEgg::fanChao() {
     if (layer != nullptr) layer->runAction(eng::rotateBy(0.1f, static_cast<float>(turn)));
   }
 }
+
+ChildMove GameCutEgg::childMove() const {
+  if (hasReported() || bowl == nullptr) return {};
+  if (step_ == Step::Crack) return egg != nullptr ? ChildMove::drag(worldCentre(*egg), worldCentre(*bowl)) : ChildMove{};
+  if (step_ != Step::Beat || whisk == nullptr) return {};
+  const eng::Vec2 grab = worldCentre(*whisk);
+  const eng::Vec2 tipOffset = whiskTip != nullptr ? grab - worldCentre(*whiskTip) : eng::Vec2{};
+  return ChildMove::stir(grab, worldCentre(*bowl) + tipOffset, bowl->boundingBox().size.width * 0.15f, 4.0f);
+}

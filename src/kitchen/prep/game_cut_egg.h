@@ -45,6 +45,8 @@ class GameCutEgg : public MiniGame {
   void onTouchMoved(const eng::Touch& touch) override;
   void onTouchEnded(const eng::Touch& touch) override;
   void onTouchCancelled(const eng::Touch& touch) override;
+  // A child drags the egg onto the bowl, then goes round and round in it with the whisk.
+  ChildMove childMove() const override;
 
   Step step() const { return step_; }
   int beatCount() const { return whiskDrag.count(); }

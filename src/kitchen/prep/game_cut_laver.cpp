@@ -115,3 +115,10 @@ void GameCutLaver::fanChao() {
     bit->runAction(eng::rotateBy(0.1f, static_cast<float>(randomBelow(80))));
   }
 }
+
+ChildMove GameCutLaver::childMove() const {
+  if (hasReported() || bowl == nullptr || stirrer == nullptr) return {};
+  const eng::Vec2 grab = worldCentre(*stirrer);
+  const eng::Vec2 tipOffset = stirrerTip != nullptr ? grab - worldCentre(*stirrerTip) : eng::Vec2{};
+  return ChildMove::stir(grab, worldCentre(*bowl) + tipOffset, bowl->boundingBox().size.width * 0.15f, 4.0f);
+}

@@ -46,6 +46,8 @@ class GameCutLaver : public MiniGame {
   void onTouchMoved(const eng::Touch& touch) override;
   void onTouchEnded(const eng::Touch& touch) override;
   void onTouchCancelled(const eng::Touch& touch) override;
+  // A child goes round and round in the bowl with the spoon.
+  ChildMove childMove() const override;
 
   int stirCount() const { return spoonDrag.count(); }
   int stage() const { return stage_; }

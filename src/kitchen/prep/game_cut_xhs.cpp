@@ -74,3 +74,15 @@ void GameCutXHS::cutHalf(int i) {
   }
   if (halfCut[0] != 0 && halfCut[1] != 0) finishCutting();
 }
+
+ChildMove GameCutXHS::childMove() const {
+  if (hasReported() || wholeView == nullptr) return {};
+  if (stage == 0) return strokeThrough(wholeView->boundingBox(), Stroke::Down);
+  for (int i = 0; i < 2; ++i) {
+    // A half still flying to its place waits for it to land.
+    if (halfCut[i] == 0 && halves[i] != nullptr && halves[i]->runningActionCount() == 0) {
+      return strokeThrough(halves[i]->boundingBox(), Stroke::Down);
+    }
+  }
+  return {};
+}

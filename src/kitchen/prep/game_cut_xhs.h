@@ -22,6 +22,8 @@ class GameCutXHS : public CutterGame {
 
   bool PorcessHit(const eng::Touch& touch, eng::TouchEventType event) override;
   int currentStage() const { return stage; }
+  // A child strokes down through the whole piece, then through each half still uncut.
+  ChildMove childMove() const override;
 
  private:
   void init(int ingredientId);

@@ -1,5 +1,7 @@
 #include "kitchen/prep/game_select.h"
 
+#include <algorithm>
+
 #include "app/screen_registry.h"
 #include "core/asset_path.h"
 #include "core/game_data.h"
@@ -199,4 +201,34 @@ void GameSelect::moveOver() {
 
 void GameSelect::goCut(float) {
   openScreen("GameShowCailiao", level, eng::tileFade(0.8f));
+}
+
+int GameSelect::nextEmptySlot() const {
+  for (int i = 0; i < ingredientCount; ++i) {
+    if (slotFilled[i] == 0 && slotNodes[i] != nullptr) return i;
+  }
+  return -1;
+}
+
+ChildMove GameSelect::childMove() const {
+  const int slot = nextEmptySlot();
+  if (!inputEnabled || draggedCell != nullptr || slot < 0) return {};
+  for (int i = 0; i < kCellCount; ++i) {
+    if (cellUsed[i] == 0 && cellViews[i] != nullptr && cellIds[i] == requiredIds[slot]) {
+      return ChildMove::drag(worldCentre(*cellViews[i]), worldCentre(*slotNodes[slot]));
+    }
+  }
+  return {};
+}
+
+ChildMove GameSelect::childMistake() const {
+  const int slot = nextEmptySlot();
+  if (!inputEnabled || draggedCell != nullptr || slot < 0) return {};
+  for (int i = 0; i < kCellCount; ++i) {
+    const int* wanted = std::find(requiredIds, requiredIds + ingredientCount, cellIds[i]);
+    if (cellUsed[i] == 0 && cellViews[i] != nullptr && wanted == requiredIds + ingredientCount) {
+      return ChildMove::drag(worldCentre(*cellViews[i]), worldCentre(*slotNodes[slot]));
+    }
+  }
+  return {};
 }

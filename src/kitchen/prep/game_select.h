@@ -47,6 +47,11 @@ class GameSelect : public ScreenLayer {
   void onTouchEnded(const eng::Touch& touch) override;
   void onTouchCancelled(const eng::Touch& touch) override;
 
+  // A child drags the first wanted ingredient still on the shelf onto its slot; the wrong move
+  // drags an ingredient the dish does not want there.
+  ChildMove childMove() const override;
+  ChildMove childMistake() const override;
+
  private:
   void init();
 
@@ -67,4 +72,7 @@ class GameSelect : public ScreenLayer {
   eng::ImageView* draggedCell = nullptr;
   int draggedIndex = -1;
   int matchedSlot = -1;
+
+  // The first slot still empty, or -1.
+  int nextEmptySlot() const;
 };

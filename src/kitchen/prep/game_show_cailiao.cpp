@@ -233,3 +233,11 @@ void GameShowCailiao::hidClayerII(float) {
 void GameShowCailiao::goFry(float) {
   openScreen(dishIsFried(level) ? "GameFry" : "GameSoap", level, eng::tileFade(0.8f));
 }
+
+ChildMove GameShowCailiao::childMove() const {
+  if (miniGame != nullptr) return {};
+  for (int i = 0; i < ingredientCount; ++i) {
+    if (slotReady[i] == 0 && slotViews[i] != nullptr) return ChildMove::tap(worldCentre(*slotViews[i]));
+  }
+  return {};
+}

@@ -61,6 +61,9 @@ class GameShowCailiao : public ScreenLayer, public PrepStation {
   // To the wok or the pot for this level.
   void goFry(float unused);
 
+  // A child taps the first board still waiting, while no mini-game lies over the station.
+  ChildMove childMove() const override;
+
   // State (zero when the layer is created).
   eng::Widget* container = nullptr;
   eng::ImageView* slotViews[kMaxDishIngredients] = {};
