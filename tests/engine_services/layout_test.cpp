@@ -249,8 +249,9 @@ TEST_F(LayoutTest, LookupsFindWidgetsByTagAndSayWhenNoneIsThere) {
       {"a grandchild is no child", getChildWidget(root.get(), 8), nullptr, 1},
       {"a node that is not a widget", findWidget(root.get(), 900), nullptr, 1},
       {"a tag nowhere", findWidget(root.get(), 631), nullptr, 1},
-      {"under nothing", findWidget(nullptr, 5), nullptr, 1},
-      {"a child of nothing", getChildWidget(nullptr, 5), nullptr, 1},
+      // Nothing to look under: the lookup or the layout that gave nothing has said so already.
+      {"under nothing", findWidget(nullptr, 5), nullptr, 0},
+      {"a child of nothing", getChildWidget(nullptr, 5), nullptr, 0},
   };
   int expectedLines = 0;
   for (const Case& c : cases) {
@@ -259,6 +260,15 @@ TEST_F(LayoutTest, LookupsFindWidgetsByTagAndSayWhenNoneIsThere) {
   }
   EXPECT_EQ(static_cast<int>(quiet.lines().size()), expectedLines);
   EXPECT_EQ(quiet.count("tag 631 under \"content\""), 1);
+
+  // A layout that cannot be read says so once, naming its file; the screen's lookups under its
+  // empty root add nothing.
+  quiet.clear();
+  std::unique_ptr<Widget> unread = buildLayout("{\"root\": ", "cut.json");
+  EXPECT_EQ(findWidget(unread.get(), 249), nullptr);
+  EXPECT_EQ(getChildWidget(unread.get(), 1), nullptr);
+  EXPECT_EQ(quiet.lines().size(), 1u);
+  EXPECT_EQ(quiet.count("cut.json"), 1);
 
   quiet.clear();
   EXPECT_EQ(findWidget<Button>(root.get(), 103), root->getChildByTag(103));
