@@ -66,8 +66,12 @@ void traceSceneChange(std::string_view className, int level, bool takesLevel, en
 
 void prefetchScreen(std::string_view className) {
   const ScreenEntry* entry = findScreen(className);
-  if (entry == nullptr || entry->layoutFile == nullptr) return;
-  eng::TextureCache::shared().prefetch(eng::layoutPictures(entry->layoutFile));
+  if (entry == nullptr) return;
+  std::vector<std::string> pictures;
+  if (entry->layoutFile != nullptr) pictures = eng::layoutPictures(entry->layoutFile);
+  if (entry->pictures != nullptr)
+    for (std::string& picture : entry->pictures()) pictures.push_back(std::move(picture));
+  eng::TextureCache::shared().prefetch(pictures);
 }
 
 void openScreen(std::string_view className, int level, eng::Transition transition) {

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/layer.h"
 #include "engine/transition.h"
@@ -17,6 +19,8 @@ struct ScreenEntry {
   std::function<std::unique_ptr<eng::Scene>(int level)> createScene;
   bool levelIsDish = false;  // FrameSpec::levelIsDish
   const char* layoutFile = nullptr;  // FrameSpec::layoutFile, for reading its pictures ahead
+  // The pictures the screen shows besides its layout's (S::readAheadPictures()), or null.
+  std::vector<std::string> (*pictures)() = nullptr;
 };
 
 // The entry of a screen class: its name and flags from its FrameSpec kFrame (or, for a screen
@@ -31,6 +35,7 @@ ScreenEntry screenOf() {
   } else {
     entry.className = S::kClassName;
   }
+  if constexpr (requires { S::readAheadPictures(); }) entry.pictures = &S::readAheadPictures;
   if constexpr (requires { S::createScene(0); }) {
     entry.takesLevel = true;
     entry.createScene = [](int level) { return S::createScene(level); };
@@ -61,9 +66,9 @@ std::unique_ptr<eng::Scene> createScreen(std::string_view className, int level =
 // While a scene change waits to start (the asking screen has been left), it does nothing.
 void openScreen(std::string_view className, int level, eng::Transition transition);
 
-// Reads and decodes the pictures of the named screen's layout ahead, on the texture cache's
-// worker, so that opening it later only makes their textures. A screen calls it for the screen it
-// leads to; an unknown name or a screen without a layout does nothing.
+// Reads and decodes the pictures of the named screen ahead (its layout's and its own list), on the
+// texture cache's worker, so that opening it later only makes their textures. A screen calls it
+// for the screen it leads to; an unknown name does nothing.
 void prefetchScreen(std::string_view className);
 
 // Traces a scene change made without openScreen (a screen that builds its scene itself).

@@ -214,7 +214,13 @@ bool Settings::flush() {
     std::filesystem::create_directories(target.parent_path(), ec);
   }
   std::string text = serialize(values_);
+  // The file already holds these values: no write (each costs two waits for the disk).
+  if (hasWritten_ && text == written_) return true;
   const bool written = files::writeFileAtomic(path_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (written) {
+    written_ = std::move(text);
+    hasWritten_ = true;
+  }
   if (written && flushObserver()) flushObserver()();
   return written;
 }

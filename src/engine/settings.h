@@ -31,6 +31,7 @@ class Settings {
   void setString(std::string_view key, std::string_view value);
 
   // Writes every value to the file, replacing it atomically. False (with a log line) on failure.
+  // A flush after one that wrote the same values writes nothing and is true.
   bool flush();
 
   const std::string& filePath() const { return path_; }
@@ -69,6 +70,8 @@ class Settings {
   Values values_;
   bool unreadable_ = false;
   bool refusedWrite_ = false;
+  bool hasWritten_ = false;
+  std::string written_;  // the text of this store's last write
 };
 
 }  // namespace eng

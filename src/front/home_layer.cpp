@@ -6,7 +6,6 @@
 #include "core/random.h"
 #include "core/sound_manager.h"
 #include "engine/layout.h"
-#include "front/level_layer.h"
 #include "engine/transition.h"
 #include "promo/more_games_button.h"
 #include "promo/privacy_buttons.h"
@@ -26,7 +25,7 @@ void HomeLayer::init() {
   // The frame: effects stopped, back key, ad 1002, layout centred, music restarted (when on),
   // the exit and music buttons.
   initFrame(kFrame);
-  LevelLayer::readAhead();  // the start button's screen, read while the child looks here
+  prefetchScreen("LevelLayer");  // the start button's screen, read while the child looks here
 
   if (auto* start = eng::getChildWidget<eng::Button>(panel, kStartTag)) {
     start->addTouchEventListener([this](eng::Widget* sender, eng::TouchEventType type) { menuCloseCallback(sender, type); });

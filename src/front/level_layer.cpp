@@ -12,7 +12,6 @@
 #include "engine/action.h"
 #include "engine/layout.h"
 #include "engine/log.h"
-#include "engine/texture_cache.h"
 #include "engine/transition.h"
 
 namespace {
@@ -45,12 +44,12 @@ const LevelLayer::Customer LevelLayer::kCustomers[kCustomerCount] = {
     {ArmatEYu, 1}, {ArmatBear, 4}, {ArmatGiraffa, 1}, {ArmatRabit, 1}, {ArmatMonkey, 1},
 };
 
-void LevelLayer::readAhead() {
-  prefetchScreen(kFrame.className);
+std::vector<std::string> LevelLayer::readAheadPictures() {
   std::vector<std::string> sheets = GameData::armatPictures(ArmatTinker);
   for (const Customer& c : kCustomers)
     for (std::string& sheet : GameData::armatPictures(c.kind)) sheets.push_back(std::move(sheet));
-  eng::TextureCache::shared().prefetch(sheets);
+  sheets.push_back("picTinker/caipu/order_talkbox.vexth");
+  return sheets;
 }
 
 std::unique_ptr<eng::Node> LevelLayer::createGuest(int customer, ArmatureModel** figure) {

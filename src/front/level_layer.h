@@ -13,6 +13,8 @@
 // customer's start outside).
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/scene_frame.h"
 #include "core/armature_model.h"
@@ -39,8 +41,8 @@ class LevelLayer : public ScreenLayer {
   // stand-in node (and *figure null), so that a visit still runs, unseen.
   static std::unique_ptr<eng::Node> createGuest(int customer, ArmatureModel** figure);
 
-  // Reads the counter's pictures and figures ahead (the screen before it calls this).
-  static void readAhead();
+  // The figures' sheets (the tinker and every customer), read ahead with the layout's pictures.
+  static std::vector<std::string> readAheadPictures();
 
   // A new scene holding a new order counter.
   static std::unique_ptr<eng::Scene> createScene();

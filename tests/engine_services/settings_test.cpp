@@ -100,6 +100,8 @@ TEST(Settings, TheFlushObserverRunsAfterEveryFlushThatWroteTheFile) {
   Settings store(path);
   store.setBool("backGroundMusic", false);
   EXPECT_TRUE(store.flush());
+  EXPECT_TRUE(store.flush());  // the same values again: nothing written, nothing copied
+  store.setBool("sound", true);
   EXPECT_TRUE(store.flush());
   // A folder in the way of the file: the flush fails and nothing is copied.
   const std::string blocked = dir.write("not-a-folder", "x") + "/settings.json";
@@ -113,6 +115,7 @@ TEST(Settings, TheFlushObserverRunsAfterEveryFlushThatWroteTheFile) {
   EXPECT_TRUE(store.flush());
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0].find("\"backGroundMusic\": false"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("\"sound\": true"), std::string::npos) << seen[1];
 }
 
 TEST(Settings, MembersThatAreNotSettingsAreSkippedAndTheRestKept) {

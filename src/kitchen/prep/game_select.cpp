@@ -27,6 +27,12 @@ std::string shelfPicture(int ingredient) { return assetPath("picTinker/choose/ch
 
 }  // namespace
 
+std::vector<std::string> GameSelect::readAheadPictures() {
+  std::vector<std::string> pictures{"picTinker/hand.vexth"};
+  for (int i = 0; i < kIngredientCount; ++i) pictures.push_back(shelfPicture(i));
+  return pictures;
+}
+
 std::unique_ptr<eng::Scene> GameSelect::createScene(int level) {
   auto scene = eng::Scene::create();
   std::unique_ptr<GameSelect> layer = create();

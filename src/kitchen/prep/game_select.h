@@ -10,6 +10,8 @@
 // in the panel's space.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/carry.h"
 #include "app/scene_frame.h"
@@ -25,6 +27,8 @@ class GameSelect : public ScreenLayer {
 
   // A new scene: the layer is built, takes the level and fills its shelf (initLevel).
   static std::unique_ptr<eng::Scene> createScene(int level);
+  // The hand and every ingredient's shelf picture, read ahead with the layout's pictures.
+  static std::vector<std::string> readAheadPictures();
   // The layer with its frame, cells and hidden slots; the level is not known yet.
   static std::unique_ptr<GameSelect> create();
 
