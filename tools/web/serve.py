@@ -14,6 +14,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        # A page from another port may read it (the smoke test's app list).
+        self.send_header("Access-Control-Allow-Origin", "*")
         super().end_headers()
 
 

@@ -5,7 +5,9 @@
   2. the tap on the cover resumes the audio; a click on the start button reaches the order counter
      (the game's trace lines come out on the page's console);
   3. the music switch tapped off is stored; the browser, restarted on the same profile, starts
-     with the switch still off.
+     with the switch still off;
+  4. the more-games badge's panel asks an app-list server (another port) through the browser's
+     fetch: the list's reply and an icon's 404 come back to the game.
 Prints BENCH web_first_frame_ms and BENCH web_wasm_gzip_kib, and "N passed, M failed".
 
   python3 smoke_test.py --web build/web --game build/debug/src/desktop/tinker-kitchen --work DIR
@@ -31,6 +33,7 @@ CLOCK_START = "1797940800"  # the screens seed their random choices with it: bot
 SHOT_AT = 1.0  # seconds of game time: the moment both screenshots show
 START_BUTTON = (480, 72)  # design points, y up from the bottom
 MUSIC_BUTTON = (920, 500)
+MORE_GAMES_BADGE = (890, 470)  # --more-games-mode 1
 TIMEOUT = 60.0
 
 
@@ -352,10 +355,19 @@ def main():
         with open(os.path.join(work, "console-1.txt"), "w") as f:
             f.write("\n".join(browser.console) + "\n")
 
+    # The app list on a server of its own: one record whose icon is not there.
+    lists = os.path.join(work, "list")
+    os.makedirs(lists)
+    list_server = serve.server(lists)
+    threading.Thread(target=list_server.serve_forever, daemon=True).start()
+    list_url = f"http://127.0.0.1:{list_server.server_address[1]}"
+    with open(os.path.join(lists, "hubgame_do.jsp"), "w") as f:
+        json.dump([{"posid": 3, "packagename": "com.example.sister.zoo", "iconurl": list_url + "/zoo.png"}], f)
+
     browser = Browser(profile, log)
     try:
         browser.open_page()
-        browser.send("Page.navigate", {"url": url})
+        browser.send("Page.navigate", {"url": url + "&arg=--more-games-mode&arg=1&arg=--app-list-server&arg=" + list_url})
 
         def switch_kept():
             browser.wait_for("the first frame", lambda: browser.evaluate("window.tkFirstFrameMs"))
@@ -367,12 +379,29 @@ def main():
             if started is not None:
                 fail(f"after a restart the music plays: {started}")
 
-        checks.run("music switch still off after a browser restart", switch_kept)
+        def panel_fetches():
+            browser.tap((WIDTH / 2, HEIGHT / 2))  # the cover
+            browser.wait_for("the cover to go", lambda: browser.evaluate(
+                "document.getElementById('cover').className === 'gone'"), timeout=10)
+            browser.tap(MORE_GAMES_BADGE)
+            done = browser.wait_for("the list's reply", lambda: browser.console_line(
+                "http-done " + list_url + "/hubgame_do.jsp"), timeout=20)
+            if " status=200 " not in done:
+                fail(f"the list's reply: {done}")
+            icon = browser.wait_for("the icon's reply", lambda: browser.console_line(
+                "http-done " + list_url + "/zoo.png"), timeout=20)
+            if " status=404 " not in icon:
+                fail(f"the missing icon's reply: {icon}")
+            print(f"  {done.split(' ', 1)[1][:100]}\n  {icon.split(' ', 1)[1][:100]}", flush=True)
+
+        if checks.run("music switch still off after a browser restart", switch_kept):
+            checks.run("the more-games panel's requests through the browser's fetch", panel_fetches)
     finally:
         browser.close()
         with open(os.path.join(work, "console-2.txt"), "w") as f:
             f.write("\n".join(browser.console) + "\n")
         httpd.shutdown()
+        list_server.shutdown()
         log.close()
 
     print(f"{checks.passed} passed, {checks.failed} failed", flush=True)
