@@ -246,9 +246,23 @@ void Director::drawTransition() {
   if (!outgoingDrawn_ || drawnFrame_ != frameSize_) {
     drawScene(*outgoing_, targets_[0].get());
     outgoingDrawn_ = true;
+    drawnGeneration_ = ~0ull;  // the queue holds the old scene
   }
-  drawScene(*running_, newInTarget ? targets_[1].get() : nullptr);
-  drawnGeneration_ = ~0ull;
+  // The new scene as in a plain frame: its queue again when nothing in it changed.
+  Texture* inTarget = newInTarget ? targets_[1].get() : nullptr;
+  const bool same = drawnFrame_ == frameSize_ && Node::generation_ == drawnGeneration_ &&
+                    !Node::animatedDrawingThisFrame_ && !queue_.hasTriangleLists();
+  if (same) {
+    device_->beginTarget(inTarget, clearColor_);
+    const RenderStats s = queue_.submit(*device_);
+    stats_.drawCalls += s.drawCalls;
+    stats_.textureRuns += s.textureRuns;
+    stats_.quads += s.quads;
+  } else {
+    Node::animatedDrawingThisFrame_ = false;
+    drawScene(*running_, inTarget);
+    drawnGeneration_ = Node::generation_;
+  }
 
   const float W = frameSize_.width, H = frameSize_.height;
   const float p = transition_.duration > 0

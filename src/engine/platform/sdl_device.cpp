@@ -272,7 +272,9 @@ void SdlDevice::drawTriangles(const Texture* texture, std::span<const Vertex> ve
 
 std::shared_ptr<Texture> SdlDevice::createTarget() {
   const int w = pixelWidth(), h = pixelHeight();
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  // Without an alpha channel (a transition's pictures are opaque): SDL's software renderer fades
+  // such a picture by a constant alpha through its fast path, about twice as fast.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) {
     logWarn("render: no offscreen target (%s); transitions show the new scene at once", SDL_GetError());
     return nullptr;
