@@ -11,6 +11,7 @@
 #include <set>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/files.h"
@@ -128,6 +129,9 @@ struct Prefetch {
   std::deque<std::string> queue;
   std::map<std::string, Job, std::less<>> jobs;
   std::thread worker;
+  // No thread could be started (a platform without threads, or none left): nothing is queued, and
+  // every picture is read when it is first asked for.
+  bool noWorker = false;
 
   void run() {
     std::unique_lock lock(mutex);
@@ -198,6 +202,7 @@ TextureCache::~TextureCache() = default;
 void TextureCache::prefetch(std::span<const std::string> paths) {
   Prefetch& p = impl_->prefetch;
   std::lock_guard lock(p.mutex);
+  if (p.noWorker) return;
   bool queued = false;
   for (const std::string& path : paths) {
     if (path.empty() || impl_->textures.count(path) > 0 || p.jobs.count(path) > 0) continue;
@@ -206,7 +211,17 @@ void TextureCache::prefetch(std::span<const std::string> paths) {
     queued = true;
   }
   if (!queued) return;
-  if (!p.worker.joinable()) p.worker = std::thread([&p] { p.run(); });
+  if (!p.worker.joinable()) {
+    try {
+      p.worker = std::thread([&p] { p.run(); });
+    } catch (const std::system_error& error) {
+      logWarn("texture: no thread to read pictures ahead (%s): each is read when it is first shown", error.what());
+      p.noWorker = true;
+      p.queue.clear();
+      p.jobs.clear();  // none started: only the main thread would take them
+      return;
+    }
+  }
   p.changed.notify_all();
 }
 
