@@ -26,6 +26,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/texture_cache.h"
 #include "fileio/scrambled_files.h"
 #include "front/home_layer.h"
 #include "promo/promo_panel.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
   eng::Settings::shared().flush();
   trace::close();
   director.reset();
+  eng::TextureCache::shared().clear();  // stops reading pictures ahead before the files' state goes
   HostBridge::setHost(nullptr);
   appShutdown();
   return status;
