@@ -1,8 +1,9 @@
 // One frame of the eight figures playing (pose update and queueing their pictures) against the
-// same number of plain sprites, each running an action, in one process.
+// same number of plain sprites, each posed directly every frame, in one process.
 // BENCH armature_vs_sprites_ratio: figures' frame time over the sprites' (<= 2).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -52,6 +53,13 @@ struct Stage {
   eng::Scene* scene = nullptr;
   eng::RenderQueue queue;
   int pictures = 0;
+  // The plain sprites, posed directly each frame.
+  struct Posed {
+    eng::Sprite* sprite;
+    eng::Vec2 home;
+    float phase;
+  };
+  std::vector<Posed> posed;
 };
 
 // The eight figures, side by side; "go" is restarted whenever it ends so that it keeps moving.
@@ -76,7 +84,7 @@ void buildFigures(Stage& stage) {
   eng::director().runWithScene(std::move(scene));
 }
 
-// As many sprites, with the sheets' frames, each swinging and bobbing forever.
+// As many sprites, with the sheets' frames, each swinging and bobbing, posed by frame().
 void buildSprites(Stage& stage, int count) {
   auto scene = eng::Scene::create();
   stage.scene = scene.get();
@@ -93,13 +101,19 @@ void buildSprites(Stage& stage, int count) {
     sprite->setPosition(static_cast<float>(60 + (i % 40) * 22), static_cast<float>(100 + (i / 40) * 40));
     sprite->setScale(0.4f);
     eng::Sprite* shown = stage.scene->addChild(std::move(sprite));
-    shown->runAction(eng::repeatForever(eng::spawn(eng::sequence(eng::rotateBy(0.4f, 20), eng::rotateBy(0.4f, -20)),
-                                                   eng::sequence(eng::moveBy(0.4f, {0, 6}), eng::moveBy(0.4f, {0, -6})))));
+    stage.posed.push_back({shown, shown->position(), static_cast<float>(i) * 0.1f});
   }
   eng::director().runWithScene(std::move(scene));
 }
 
 void frame(Stage& stage) {
+  // A swing of 20 degrees and a bob of 6 points every 0.8 s, set directly on each plain sprite.
+  const auto t = static_cast<float>(eng::director().frameCount()) / 60;
+  for (const Stage::Posed& p : stage.posed) {
+    const float wave = std::sin((t + p.phase) * 7.853982f);  // 2 pi / 0.8 s
+    p.sprite->setRotation(20 * wave);
+    p.sprite->setPosition(p.home.x, p.home.y + 6 * wave);
+  }
   eng::director().stepFrame();  // clock, timers (the figures' poses), actions
   stage.queue.clear();
   stage.queue.setWorldToPixels(eng::AffineTransform::scaling(2, -2) * eng::AffineTransform::translation(0, -540));
@@ -113,7 +127,6 @@ void BM_figures(benchmark::State& state) {
   eng::director().reset();
   Stage stage;
   buildFigures(stage);
-  gPictures = stage.pictures;
   for (int i = 0; i < 10; ++i) frame(stage);
   for (auto _ : state) frame(stage);
   state.counters["pictures"] = stage.pictures;
@@ -140,6 +153,13 @@ int main(int argc, char** argv) {
   eng::files::setWritableDir((fs::temp_directory_path() / "tk-bench-armature-data").string());
   findAssets();
   eng::Headless headless({.width = 0, .height = 0, .rendering = false});  // textures need a device
+  {  // as many sprites as the figures show pictures, counted here (a filter may skip BM_figures)
+    eng::director().reset();
+    Stage stage;
+    buildFigures(stage);
+    gPictures = stage.pictures;
+    eng::director().reset();
+  }
   FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double figures = reporter.times["BM_figures"], sprites = reporter.times["BM_sprites"];
