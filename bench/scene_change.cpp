@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   eng::files::setAssetRoot(built.string());
+  eng::files::setWritableDir((fs::temp_directory_path() / "tk-bench-scene-change-data").string());  // not the player's
   installScrambledReadHook();
   eng::setAudio(eng::makeSilentAudio());
   eng::setLogLevel(eng::LogLevel::Warn);
