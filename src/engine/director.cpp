@@ -1,5 +1,7 @@
 #include "engine/director.h"
 
+#include "engine/texture_cache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -129,11 +131,15 @@ void Director::destroyLater(std::unique_ptr<Node> node) {
 void Director::destroyReleased() {
   if (inFrame_) return;  // a callback of this frame may still be on the stack
   // Destroying a node may release more (a destructor removing a listener...): loop until empty.
+  const bool hadReleased = !graveyard_.empty();
   while (!graveyard_.empty()) {
     auto batch = std::move(graveyard_);
     graveyard_.clear();
     batch.clear();
   }
+  // A screen that is gone takes its pictures with it: a texture no sprite holds any more (the
+  // next screen holds what it shares with the old one) is dropped.
+  if (hadReleased) TextureCache::shared().removeUnused();
 }
 
 void Director::reset() {
