@@ -191,9 +191,9 @@ ingredient(
 )
 
 
-def slice_svg(name, spec, index, lo, hi):
-    w, h = spec["size"]
-    if spec["axis"] == "x":
+def slice_svg(name, drawing, index, lo, hi):
+    w, h = drawing["size"]
+    if drawing["axis"] == "x":
         box = (lo, 0, hi - lo, h)
         cut_lines = [f'M{x} 0 V{h}' for x in (lo, hi) if 0 < x < w]
     else:
@@ -201,16 +201,16 @@ def slice_svg(name, spec, index, lo, hi):
         cut_lines = [f'M0 {y} H{w}' for y in (lo, hi) if 0 < y < h]
     bx, by, bw, bh = box
     lines = "".join(f'<path d="{d}" stroke="{OUTLINE}" stroke-width="{LINE}"/>' for d in cut_lines)
-    which = "band" if spec["axis"] == "y" else "slice"
+    which = "band" if drawing["axis"] == "y" else "slice"
     return (
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{bw}" height="{bh}" viewBox="{bx} {by} {bw} {bh}">\n'
         f'  <!-- {which} {index} of the whole {name} on the chopping board; made by tools/art/board_pictures.py -->\n'
-        f'  <defs><path id="body" d="{spec["silhouette"]}"/><clipPath id="bodyclip"><use href="#body"/></clipPath></defs>\n'
-        f'  {spec["outside"]}\n'
-        f'  {spec["inside"]}\n'
+        f'  <defs><path id="body" d="{drawing["silhouette"]}"/><clipPath id="bodyclip"><use href="#body"/></clipPath></defs>\n'
+        f'  {drawing["outside"]}\n'
+        f'  {drawing["inside"]}\n'
         f'  <g clip-path="url(#bodyclip)">{lines}</g>\n'
         f'  <use href="#body" fill="none" stroke="{OUTLINE}" stroke-width="{LINE}" stroke-linejoin="round"/>\n'
-        f'  {spec["above"]}\n'
+        f'  {drawing["above"]}\n'
         f'</svg>\n')
 
 
@@ -223,18 +223,18 @@ def write(path, text):
 def write_slices(name):
     """The slice SVGs of one ingredient; returns the slice widgets (tags 1..n) of its target node,
     placed in the node's space (points, y up)."""
-    spec = INGREDIENTS[name]
-    w, h = spec["size"]
-    end = w if spec["axis"] == "x" else h
-    edges = [0] + spec["cuts"] + [end]
+    drawing = INGREDIENTS[name]
+    w, h = drawing["size"]
+    end = w if drawing["axis"] == "x" else h
+    edges = [0] + drawing["cuts"] + [end]
     widgets = []
     for i in range(len(edges) - 1):
         lo, hi = edges[i], edges[i + 1]
         # Bands are numbered from the stem end up: the highest tag is the leafy top, cut first.
-        tag = i + 1 if spec["axis"] == "x" else len(edges) - 1 - i
+        tag = i + 1 if drawing["axis"] == "x" else len(edges) - 1 - i
         picture = f"picTinker/cut/cut_{name}_slice{tag}.vexth"
-        write(os.path.join(ROOT, "art", picture + ".svg"), slice_svg(name, spec, tag, lo, hi))
-        if spec["axis"] == "x":
+        write(os.path.join(ROOT, "art", picture + ".svg"), slice_svg(name, drawing, tag, lo, hi))
+        if drawing["axis"] == "x":
             pos = [(lo + hi) / 4, h / 4]
         else:
             pos = [w / 4, (h - (lo + hi) / 2) / 2]
