@@ -21,6 +21,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 
@@ -80,13 +81,7 @@ BENCHMARK(BM_fry_dish5)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetiti
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const fs::path built = fs::path(eng::files::executableDir()) / "../assets";
-  if (!fs::exists(built / "tinkerkitchen/tinker _fry.json")) {
-    std::fprintf(stderr, "bench_fry_game: no built asset tree at %s\n", built.c_str());
-    return 1;
-  }
-  eng::files::setAssetRoot(built.string());
-  installScrambledReadHook();
+  if (!useBuiltAssets("bench_fry_game", "tinkerkitchen/tinker _fry.json")) return 1;
   eng::setAudio(eng::makeSilentAudio());
   eng::setLogLevel(eng::LogLevel::Warn);
   for (const char* name : {"UICustomEat", "HomeLayer"}) {

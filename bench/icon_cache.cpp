@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 #include "promo/remote_icon.h"
 
@@ -66,11 +67,7 @@ BENCHMARK(BM_plain_load)->Repetitions(7);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  initializeInterleaved(argc, argv);
   const fs::path folder = fs::temp_directory_path() / "tk-bench-icon";
   eng::files::setWritableDir(folder.string());
   eng::Headless headless({.width = 0, .height = 0, .rendering = false});  // the texture cache's device

@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 
 namespace {
@@ -98,12 +99,7 @@ int countWidgets(const eng::Node& node) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two run interleaved, so a burst of other work on the machine falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  initializeInterleaved(argc, argv);
   const fs::path folder = fs::temp_directory_path() / "tk-bench-layout";
   fs::create_directories(folder);
   gText = makeLayout();

@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 
@@ -61,15 +62,8 @@ BENCHMARK(BM_bare_decode)->Unit(benchmark::kMillisecond)->Repetitions(7);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two run interleaved, so a burst of other work on the machine falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  const fs::path built = fs::path(eng::files::executableDir()) / "../assets";
-  eng::files::setAssetRoot(built.string());
-  installScrambledReadHook();
+  initializeInterleaved(argc, argv);
+  if (!useBuiltAssets("bench_picture_load", kLayout)) return 1;
   eng::setLogLevel(eng::LogLevel::Warn);
   eng::Headless headless({.width = 0, .height = 0, .rendering = false});  // the device of the first upload
   gDevice = &headless.device();
@@ -77,7 +71,7 @@ int main(int argc, char** argv) {
   gPictures = eng::layoutPictures(kLayout);
   for (const std::string& picture : gPictures) gBytes.push_back(eng::files::readFile(picture));
   if (gPictures.empty() || !eng::TextureCache::shared().addImage(gPictures[0])) {
-    std::fprintf(stderr, "bench_picture_load: no pictures of %s in %s\n", kLayout, built.c_str());
+    std::fprintf(stderr, "bench_picture_load: no pictures of %s\n", kLayout);
     return 1;
   }
   eng::TextureCache::shared().clear();

@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "core/host_bridge.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 #include "promo/promo_panel.h"
@@ -45,18 +46,8 @@ BENCHMARK(BM_reopen_without_list)->Repetitions(7);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  const fs::path built = fs::path(eng::files::executableDir()) / "../assets";
-  if (!fs::exists(built / "gmore/dt1.json")) {
-    std::fprintf(stderr, "bench_promo_panel: no built asset tree at %s\n", built.c_str());
-    return 1;
-  }
-  eng::files::setAssetRoot(built.string());
-  installScrambledReadHook();
+  initializeInterleaved(argc, argv);
+  if (!useBuiltAssets("bench_promo_panel", "gmore/dt1.json")) return 1;
   const fs::path data = fs::temp_directory_path() / "tk-bench-panel";
   fs::remove_all(data);
   eng::files::setWritableDir(data.string());

@@ -32,6 +32,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 
@@ -142,14 +143,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const fs::path built = fs::path(eng::files::executableDir()) / "../assets";
-  if (!fs::exists(built / "tinkerkitchen")) {
-    std::fprintf(stderr, "bench_scene_change: no built asset tree at %s\n", built.c_str());
-    return 1;
-  }
-  eng::files::setAssetRoot(built.string());
-  eng::files::setWritableDir((fs::temp_directory_path() / "tk-bench-scene-change-data").string());  // not the player's
-  installScrambledReadHook();
+  if (!useBuiltAssets("bench_scene_change", "tinkerkitchen")) return 1;
   eng::setAudio(eng::makeSilentAudio());
   eng::setLogLevel(eng::LogLevel::Warn);
   eng::Headless headless({.width = 960, .height = 540, .rendering = true});
