@@ -16,9 +16,7 @@ std::unique_ptr<eng::Scene> GameFry::createScene(int level) {
 }
 
 std::unique_ptr<GameFry> GameFry::create() {
-  auto layer = std::make_unique<GameFry>();
-  layer->init();
-  return layer;
+  return makeLayer(&GameFry::init);
 }
 
 void GameFry::init() {

@@ -22,9 +22,7 @@ std::unique_ptr<eng::Scene> GameSoap::createScene(int level) {
 }
 
 std::unique_ptr<GameSoap> GameSoap::create() {
-  auto layer = std::make_unique<GameSoap>();
-  layer->init();
-  return layer;
+  return makeLayer(&GameSoap::init);
 }
 
 void GameSoap::init() {

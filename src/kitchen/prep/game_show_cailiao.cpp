@@ -84,9 +84,7 @@ std::unique_ptr<eng::Scene> GameShowCailiao::createScene(int level) {
 }
 
 std::unique_ptr<GameShowCailiao> GameShowCailiao::create(int level) {
-  auto layer = std::make_unique<GameShowCailiao>();
-  layer->init(level);
-  return layer;
+  return makeLayer(&GameShowCailiao::init, level);
 }
 
 void GameShowCailiao::init(int levelNumber) {
