@@ -62,6 +62,7 @@ void Director::replaceScene(std::unique_ptr<Scene> scene, Transition transition)
     logDebug("a scene change asked for while another waits to start: dropped");
     scene->release();
     destroyLater(std::move(scene));
+    sceneLeft_ = true;
     return;
   }
   // From this moment the scene being left does nothing more: its timers, actions and listeners
@@ -84,6 +85,7 @@ void Director::beginPendingScene() {
   running_ = std::move(pending_);
   if (pendingTransition_.kind == TransitionKind::None || pendingTransition_.duration <= 0) {
     destroyLater(std::move(old));
+    sceneLeft_ = true;
     return;
   }
   outgoing_ = std::move(old);
@@ -94,6 +96,7 @@ void Director::beginPendingScene() {
 
 void Director::finishTransition() {
   destroyLater(std::move(outgoing_));
+  sceneLeft_ = true;
   drawnGeneration_ = ~0ull;  // the queue held both scenes
 }
 
@@ -131,15 +134,18 @@ void Director::destroyLater(std::unique_ptr<Node> node) {
 void Director::destroyReleased() {
   if (inFrame_) return;  // a callback of this frame may still be on the stack
   // Destroying a node may release more (a destructor removing a listener...): loop until empty.
-  const bool hadReleased = !graveyard_.empty();
   while (!graveyard_.empty()) {
     auto batch = std::move(graveyard_);
     graveyard_.clear();
     batch.clear();
   }
-  // A screen that is gone takes its pictures with it: a texture no sprite holds any more (the
-  // next screen holds what it shares with the old one) is dropped.
-  if (hadReleased) TextureCache::shared().removeUnused();
+  // A screen that is gone takes its pictures with it: once a left scene is destroyed, a texture no
+  // sprite holds any more (the next screen holds what it shares with the old one) is dropped.
+  // Nodes released within a screen (a drop, a piece) leave the cache alone: their pictures come back.
+  if (sceneLeft_) {
+    sceneLeft_ = false;
+    TextureCache::shared().removeUnused();
+  }
 }
 
 void Director::reset() {

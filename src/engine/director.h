@@ -140,6 +140,7 @@ class Director {
   Transition transition_;
   double transitionElapsed_ = 0;
   std::vector<std::unique_ptr<Node>> graveyard_;
+  bool sceneLeft_ = false;  // a left scene waits in the graveyard: its pictures go with it
 
   RenderDevice* device_ = nullptr;
   RenderQueue queue_;
