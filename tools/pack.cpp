@@ -51,6 +51,23 @@ PackResult packShelves(std::vector<PackItem>& items, int padding) {
   return {width, (height + 3) / 4 * 4};
 }
 
+bool halveLayout(const std::vector<PackItem>& items, const PackResult& sheet, std::vector<PackItem>& half,
+                 PackResult& halfSheet) {
+  auto even = [](int v) { return v % 2 == 0; };
+  if (!even(sheet.width) || !even(sheet.height)) return false;
+  for (const auto& item : items)
+    if (!even(item.x) || !even(item.y) || !even(item.w) || !even(item.h)) return false;
+  half = items;
+  for (auto& item : half) {
+    item.x /= 2;
+    item.y /= 2;
+    item.w /= 2;
+    item.h /= 2;
+  }
+  halfSheet = {sheet.width / 2, sheet.height / 2};
+  return true;
+}
+
 std::string framePlist(const std::vector<PackItem>& items, const PackResult& sheet,
                        const std::string& textureFileName) {
   std::vector<const PackItem*> byName;

@@ -21,6 +21,12 @@ struct PackResult {
 // height rounded up to a multiple of 4.
 PackResult packShelves(std::vector<PackItem>& items, int padding = 2);
 
+// The same layout at half the size, for the sheet built at 1 px per point from parts rendered at half
+// their size: every place and size halved, exactly. False (and `half` unchanged) when a part, a
+// place or the sheet is an odd number of pixels, which cannot halve exactly.
+bool halveLayout(const std::vector<PackItem>& items, const PackResult& sheet, std::vector<PackItem>& half,
+                 PackResult& halfSheet);
+
 // The frame list as an XML property list: "frames" (name -> frame rectangle, zero offset, not
 // rotated, source size) and "metadata" (format 2, texture file name, sheet size).
 std::string framePlist(const std::vector<PackItem>& items, const PackResult& sheet,

@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     const auto ext = e.path().extension();
+    // The 1x tree repeats every picture at half the size: the sheet shows the 2x ones.
+    if (fs::relative(e.path(), root).generic_string().rfind("1x/", 0) == 0) continue;
     if (e.is_regular_file() && (ext == ".vexth" || ext == ".vxjpg" || ext == ".png" || ext == ".jpg"))
       files.push_back(e.path());
   }

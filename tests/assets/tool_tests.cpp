@@ -88,6 +88,24 @@ TEST(Pack, FrameListIsAPropertyListOfFramesAndMetadata) {
             "{" + std::to_string(sheet.width) + "," + std::to_string(sheet.height) + "}");
 }
 
+TEST(Pack, TheLayoutHalvesExactlyForTheOneXSheetAndRefusesOddParts) {
+  std::vector<tk::PackItem> items = {{"head.png", 144, 96}, {"arm.png", 38, 120}, {"leg.png", 40, 60}};
+  const auto sheet = tk::packShelves(items);
+  std::vector<tk::PackItem> half;
+  tk::PackResult halfSheet;
+  ASSERT_TRUE(tk::halveLayout(items, sheet, half, halfSheet));
+  EXPECT_EQ(halfSheet.width * 2, sheet.width);
+  EXPECT_EQ(halfSheet.height * 2, sheet.height);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(half[i].name, items[i].name);
+    EXPECT_TRUE(half[i].x * 2 == items[i].x && half[i].y * 2 == items[i].y && half[i].w * 2 == items[i].w &&
+                half[i].h * 2 == items[i].h) << items[i].name;
+  }
+  std::vector<tk::PackItem> odd = {{"head.png", 144, 96}, {"tail.png", 37, 20}};
+  const auto oddSheet = tk::packShelves(odd);
+  EXPECT_FALSE(tk::halveLayout(odd, oddSheet, half, halfSheet)) << "a 37 px part cannot halve exactly";
+}
+
 TEST(Manifest, BracesExpandToEveryCombination) {
   const std::map<std::string, std::vector<std::string>> lists = {{"veg", {"bean", "corn"}}};
   struct Case {
