@@ -1,22 +1,41 @@
-// Unscrambling a picture in place against a memcpy of the same buffer, 256 KiB to 4 MiB.
-// BENCH unscramble_vs_memcpy: the worst size's memcpy time over unscramble time (>= 0.8: the
-// unscramble runs at nearly memory speed).
+// Unscrambling a picture in place against the plainest fast way to do the same byte work: one loop
+// subtracting the offset from every byte, in place, vectorised by the compiler (this file's loop is
+// built at -O3 with vectorisation forced, whatever the build type). Two sizes: 256 KiB stays in the
+// core's cache, 64 MiB is twice the last-level cache, so that run is memory bound.
+// BENCH unscramble_vs_plain_loop_cache: the plain loop's time over unscramble's at 256 KiB (>= 0.9:
+//   the unscrambler is as fast as the compiler's own vector loop).
+// BENCH unscramble_vs_plain_loop_64mib: the same at 64 MiB (>= 0.95: both run at memory speed).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bench_setup.h"
+#include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 
 namespace {
 
+constexpr std::int64_t kInCache = 256 << 10, kInMemory = 64 << 20;
+
+// The baseline: the byte loop anyone would write, vectorised by the compiler.
+__attribute__((noinline, optimize("O3", "tree-vectorize"))) void plainLoop(std::span<std::uint8_t> bytes,
+                                                                           std::uint8_t offset) {
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(b - offset);
+}
+
+std::vector<std::uint8_t> bufferOf(std::int64_t size) {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * 31);
+  return buffer;
+}
+
 void BM_unscramble(benchmark::State& state) {
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)), 0x5a);
+  std::vector<std::uint8_t> buffer = bufferOf(state.range(0));
   for (auto _ : state) {
     unscramble(buffer);
     benchmark::DoNotOptimize(buffer.data());
@@ -25,52 +44,48 @@ void BM_unscramble(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_memcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> source(static_cast<std::size_t>(state.range(0)), 0x5a);
-  std::vector<std::uint8_t> target(source.size());
+void BM_plain_loop(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer = bufferOf(state.range(0));
   for (auto _ : state) {
-    std::memcpy(target.data(), source.data(), source.size());
-    benchmark::DoNotOptimize(target.data());
+    plainLoop(buffer, kScrambleOffset);
+    benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_unscramble)->RangeMultiplier(4)->Range(256 << 10, 4 << 20);
-BENCHMARK(BM_memcpy)->RangeMultiplier(4)->Range(256 << 10, 4 << 20);
+BENCHMARK(BM_unscramble)->Arg(kInCache)->Arg(kInMemory)->Repetitions(5);
+BENCHMARK(BM_plain_loop)->Arg(kInCache)->Arg(kInMemory)->Repetitions(5);
 
-// Keeps the time per iteration of every run, by size, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The fastest time per iteration, by size and benchmark.
+class SizeTimes : public FastestTimes {
  public:
-  // No colours: the BENCH line after the table starts clean.
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      std::string name = run.benchmark_name();
-      std::size_t slash = name.find('/');
-      double perIteration = run.GetAdjustedRealTime();
-      times[name.substr(slash + 1)][name.substr(0, slash)] = perIteration;
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const std::size_t slash = name.find('/');
+      const std::string size = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
+      auto [it, added] = bySize[size].try_emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+      if (!added && run.GetAdjustedRealTime() < it->second) it->second = run.GetAdjustedRealTime();
     }
-    ConsoleReporter::ReportRuns(runs);
+    FastestTimes::ReportRuns(runs);
   }
-  std::map<std::string, std::map<std::string, double>> times;  // size -> benchmark -> time
+  double ratio(std::int64_t size) {
+    auto& t = bySize[std::to_string(size)];
+    return t["BM_unscramble"] > 0 ? t["BM_plain_loop"] / t["BM_unscramble"] : 0;
+  }
+  std::map<std::string, std::map<std::string, double>> bySize;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  initializeInterleaved(argc, argv);
+  SizeTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double worst = 1e9;
-  for (const auto& [size, byName] : reporter.times) {
-    auto copy = byName.find("BM_memcpy");
-    auto unscrambled = byName.find("BM_unscramble");
-    if (copy == byName.end() || unscrambled == byName.end() || unscrambled->second <= 0) continue;
-    worst = std::min(worst, copy->second / unscrambled->second);
-  }
-  if (worst == 1e9) worst = 0;
-  std::printf("BENCH unscramble_vs_memcpy %.3f target >=0.8\n", worst);
+  std::printf("BENCH unscramble_vs_plain_loop_cache %.3f target >=0.9 (256 KiB in place)\n", reporter.ratio(kInCache));
+  std::printf("BENCH unscramble_vs_plain_loop_64mib %.3f target >=0.95 (64 MiB in place)\n", reporter.ratio(kInMemory));
   benchmark::Shutdown();
   return 0;
 }
