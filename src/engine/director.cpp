@@ -52,6 +52,7 @@ void Director::runWithScene(std::unique_ptr<Scene> scene) {
     return;
   }
   running_ = std::move(scene);
+  drawnGeneration_ = ~0ull;
 }
 
 void Director::replaceScene(std::unique_ptr<Scene> scene, Transition transition) {
@@ -83,6 +84,7 @@ void Director::beginPendingScene() {
   }
   std::unique_ptr<Scene> old = std::move(running_);
   running_ = std::move(pending_);
+  drawnGeneration_ = ~0ull;  // the queue holds the old scene
   if (pendingTransition_.kind == TransitionKind::None || pendingTransition_.duration <= 0) {
     destroyLater(std::move(old));
     sceneLeft_ = true;
@@ -167,6 +169,7 @@ void Director::reset() {
   frames_ = 0;
   queue_.clear();
   drawnGeneration_ = ~0ull;
+  redraw_ = true;
   targets_[0].reset();
   targets_[1].reset();
   clock::reset();
@@ -178,6 +181,7 @@ void Director::setRenderDevice(RenderDevice* device) {
   device_ = device;
   queue_.clear();
   drawnGeneration_ = ~0ull;
+  redraw_ = true;
   targets_[0].reset();
   targets_[1].reset();
   if (device) setFrameSize(device->pixelWidth(), device->pixelHeight());
@@ -215,16 +219,29 @@ void Director::addBars(const ViewFit& fit) {
   }
 }
 
+void Director::setNeedsRedraw() {
+  redraw_ = true;
+  outgoingDrawn_ = false;  // a lost device lost the old scene's picture too
+}
+
+// The queue holds the running scene as it is now: nothing changed since it was built.
+bool Director::queueIsCurrent() const {
+  return drawnFrame_ == frameSize_ && Node::generation_ == drawnGeneration_ && !Node::animatedDrawingThisFrame_ &&
+         !queue_.hasTriangleLists();
+}
+
 void Director::drawFrame() {
   if (!device_) return;
   stats_ = {};
+  const bool same = running_ && !outgoing_ && queueIsCurrent();
+  // Nothing changed since the last frame: the picture shown stands (a transition always moves).
+  if (same && !redraw_) return;
+  redraw_ = false;
   if (outgoing_) {
     drawTransition();
   } else if (running_) {
-    const bool same = drawnFrame_ == frameSize_ && Node::generation_ == drawnGeneration_ &&
-                      !Node::animatedDrawingThisFrame_ && !queue_.hasTriangleLists();
     if (same) {
-      // Nothing changed since the last frame: submit its queue again.
+      // Asked to redraw an unchanged frame: submit its queue again.
       device_->beginTarget(nullptr, clearColor_);
       stats_ = queue_.submit(*device_);
       stats_.reusedQueue = true;
@@ -238,6 +255,7 @@ void Director::drawFrame() {
   }
   drawnFrame_ = frameSize_;
   device_->present();
+  stats_.presented = true;
 }
 
 void Director::drawTransition() {
@@ -262,9 +280,7 @@ void Director::drawTransition() {
   }
   // The new scene as in a plain frame: its queue again when nothing in it changed.
   Texture* inTarget = newInTarget ? targets_[1].get() : nullptr;
-  const bool same = drawnFrame_ == frameSize_ && Node::generation_ == drawnGeneration_ &&
-                    !Node::animatedDrawingThisFrame_ && !queue_.hasTriangleLists();
-  if (same) {
+  if (queueIsCurrent()) {
     device_->beginTarget(inTarget, clearColor_);
     const RenderStats s = queue_.submit(*device_);
     stats_.drawCalls += s.drawCalls;

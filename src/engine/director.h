@@ -9,7 +9,8 @@
 // the handlers of finished requests; the scheduler runs its frame hooks, timers and actions (see
 // scheduler.h); a pending scene change starts; nodes released
 // during the frame are destroyed; then the running scene (both scenes during a transition) is drawn
-// into the render device and presented. While the frame loop is stopped (stopAnimation), stepFrame
+// into the render device and presented, unless nothing in it changed since the last frame (the
+// picture shown then stands; see setNeedsRedraw). While the frame loop is stopped (stopAnimation), stepFrame
 // does nothing.
 #pragma once
 #include <functional>
@@ -93,9 +94,17 @@ class Director {
   // Off: frames run without drawing (fast-forwarding headless runs).
   void setRenderingEnabled(bool enabled) { rendering_ = enabled; }
   bool isRenderingEnabled() const { return rendering_; }
-  void setClearColor(Color4B color) { clearColor_ = color; }
-  // Draws the current state (stepFrame does it; screenshots may call it directly).
+  void setClearColor(Color4B color) {
+    clearColor_ = color;
+    drawnGeneration_ = ~0ull;
+  }
+  // Draws the current state when it changed since the last frame or a redraw was asked for
+  // (stepFrame does it; screenshots ask for a redraw and call it directly).
   void drawFrame();
+  // The picture shown was lost or may be stale (the window was exposed, resized or restored, the
+  // device lost its textures, a screenshot is taken): the next drawFrame draws and presents even
+  // when nothing changed.
+  void setNeedsRedraw();
   const RenderStats& lastFrameStats() const { return stats_; }
 
   // --- Lifecycle ----------------------------------------------------------------------------
@@ -117,6 +126,7 @@ class Director {
   void drawScene(Scene& scene, Texture* target);
   void addBars(const ViewFit& fit);
   void drawTransition();
+  bool queueIsCurrent() const;
 
   Size frameSize_{kDesignWidth, kDesignHeight};
   Size visibleSize_{kDesignWidth, kDesignHeight};
@@ -145,7 +155,8 @@ class Director {
   RenderDevice* device_ = nullptr;
   RenderQueue queue_;
   RenderStats stats_;
-  std::uint64_t drawnGeneration_ = ~0ull;
+  std::uint64_t drawnGeneration_ = ~0ull;  // the scene state queue_ holds (~0: none)
+  bool redraw_ = true;                     // draw the next frame even if nothing changed
   Size drawnFrame_;
   std::shared_ptr<Texture> targets_[2];
 };

@@ -32,7 +32,8 @@ struct RenderStats {
   int textureRuns = 0;  // runs of consecutive commands that share texture and blending
   int quads = 0;
   int triangleLists = 0;
-  bool reusedQueue = false;  // nothing changed: last frame's queue was submitted again
+  bool reusedQueue = false;  // nothing changed but a redraw was asked for: last frame's queue again
+  bool presented = false;    // drawn and presented; false: nothing changed, the picture shown stands
 };
 
 // What the queue submits to: the window's or the headless renderer, or a test double.

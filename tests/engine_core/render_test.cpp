@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "engine/files.h"
 #include "engine/layer.h"
@@ -25,6 +26,7 @@ struct RecordingDevice : RenderDevice {
     Vec2 firstCorner;  // pixels
   };
   std::vector<Call> calls;
+  int presents = 0;
   int pixelWidth() const override { return 960; }
   int pixelHeight() const override { return 540; }
   void beginTarget(Texture*, Color4B) override { calls.clear(); }
@@ -32,7 +34,7 @@ struct RecordingDevice : RenderDevice {
     calls.push_back({t, v.size(), i.size(), b, v.empty() ? Vec2{} : v[0].position});
   }
   std::shared_ptr<Texture> createTarget() override { return nullptr; }
-  void present() override {}
+  void present() override { ++presents; }
 };
 
 class RenderTest : public EngineTest {
@@ -91,23 +93,48 @@ TEST_F(RenderTest, GlobalDrawOrderGoesAboveTheTreeAndTriangleListsDrawWhereAsked
   EXPECT_EQ(recorder.calls[3].indices, 0u);
 }
 
-TEST_F(RenderTest, AnUnchangedFrameResubmitsItsQueueAndAnyChangeRebuildsIt) {
+// A frame in which nothing changed is not drawn: the picture shown stands. Any change draws the
+// next frame; a redraw asked for (the window exposed) submits the same queue again.
+TEST_F(RenderTest, OnlyAChangedFrameOrAnAskedRedrawIsDrawn) {
   useRecorder();
   auto* s = scene()->addChild(Sprite::create(writePng("a.png", 4, 4, {255, 0, 0, 255})));
+  auto* other = scene()->addChild(Sprite::create(writePng("b.png", 4, 4, {0, 0, 255, 255})));
   step();
-  EXPECT_FALSE(director().lastFrameStats().reusedQueue);
-  step();
-  EXPECT_TRUE(director().lastFrameStats().reusedQueue);
-  EXPECT_EQ(recorder.calls.size(), 1u);
-  s->setOpacity(10);
-  step();
-  EXPECT_FALSE(director().lastFrameStats().reusedQueue);
-  s->setVisible(false);
-  step();
-  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_TRUE(director().lastFrameStats().presented);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool drawn, reused;
+    std::size_t calls;  // when drawn
+  } frames[] = {
+      {"nothing", [] {}, false, false, 0},
+      {"nothing again", [] {}, false, false, 0},
+      {"a redraw asked for", [] { Director::shared().setNeedsRedraw(); }, true, true, 2},
+      {"nothing after it", [] {}, false, false, 0},
+      {"moved", [&] { s->setPosition(300, 200); }, true, false, 2},
+      {"faded", [&] { other->setOpacity(10); }, true, false, 2},
+      {"hidden", [&] { other->setVisible(false); }, true, false, 1},
+      {"clear colour", [] { Director::shared().setClearColor({9, 9, 9, 255}); }, true, false, 1},
+      {"frame resized", [] { Director::shared().setFrameSize(1920, 1080); }, true, false, 1},
+      {"nothing at the new size", [] {}, false, false, 0},
+  };
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.what);
+    const int presents = recorder.presents;
+    f.change();
+    step();
+    EXPECT_EQ(director().lastFrameStats().presented, f.drawn);
+    EXPECT_EQ(recorder.presents - presents, f.drawn ? 1 : 0);
+    EXPECT_EQ(director().lastFrameStats().reusedQueue, f.reused);
+    if (f.drawn) {
+      EXPECT_EQ(recorder.calls.size(), f.calls);
+    }
+  }
+  director().setClearColor({0, 0, 0, 255});
 
   // Moved while fully transparent, then faded in: drawn where it is now.
-  s->setVisible(true);
+  director().setFrameSize(960, 540);
+  other->removeFromParent();
   s->setOpacity(0);
   step();
   s->setPosition(300, 200);

@@ -131,6 +131,32 @@ TEST_F(WindowTest, HandsOnWindowKeyAndMouseEventsOnce) {
                                           "touch 480,405"));
 }
 
+// A frame in which nothing changed is not drawn again; the window asks for a redraw whenever its
+// picture may be lost: exposed, resized, restored from the background.
+TEST_F(WindowTest, AnUnchangedFrameIsDrawnAgainWhenTheWindowNeedsIt) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string drawn;  // frame by frame from the first: D drawn, - left standing
+  runWindow({}, [&] {
+    auto s = Scene::create();
+    s->scheduleUpdate([&drawn](float) {
+      Director& d = Director::shared();
+      if (d.frameCount() > 1) drawn += d.lastFrameStats().presented ? 'D' : '-';
+      switch (d.frameCount()) {  // the events reach the next frame
+        case 3: pushWindow(SDL_WINDOWEVENT_EXPOSED); break;
+        case 5: pushWindow(SDL_WINDOWEVENT_SIZE_CHANGED); break;
+        case 7:
+          pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+          pushWindow(SDL_WINDOWEVENT_RESTORED);
+          break;
+        case 10: d.end(); break;
+        default: break;
+      }
+    });
+    return s;
+  });
+  EXPECT_EQ(drawn, "D--D-D-D-");
+}
+
 // A drag that the window interrupts (its focus taken, or minimised) is cancelled, as a phone
 // cancels touches when the app is interrupted: the button's later release is no tap, and the next
 // press starts afresh.

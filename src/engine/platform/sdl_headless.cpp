@@ -49,6 +49,8 @@ void Headless::advance(double seconds) {
 }
 
 bool Headless::saveScreenshot(const std::string& path) {
+  // Always drawn afresh, whether rendering is off or the last frame was left standing.
+  Director::shared().setNeedsRedraw();
   Director::shared().drawFrame();
   if (IMG_SavePNG(impl_->frame, path.c_str()) != 0) {
     logError("headless: cannot write screenshot \"%s\": %s", path.c_str(), IMG_GetError());

@@ -66,8 +66,20 @@ void handle(const SDL_Event& e, WindowState& w, const WindowOptions& options) {
   EventDispatcher& in = d.dispatcher();
   switch (e.type) {
     case SDL_QUIT: d.end(); break;
+    // The renderer lost what was drawn into its targets (a transition's pictures): drawn anew.
+    case SDL_RENDER_TARGETS_RESET: d.setNeedsRedraw(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) w.updateFrameSize();
+      // An unchanged frame is not drawn again: the window asks when its picture was lost.
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: d.setNeedsRedraw(); break;
+        default: break;
+      }
       // A minimised or hidden window is the app in the background. Restored also ends a maximised
       // or fullscreen state: only a return from the minimised one counts (as restored, or
       // maximised again where it was maximised before). X11 sends hidden with minimised and shown
