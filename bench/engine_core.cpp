@@ -1,16 +1,19 @@
-// The engine core's frame, on a busy scene: 200 sprites on 4 textures, 100 of them running actions.
-// BENCH engine_submit_ratio: one engine frame (update, visit, batching, queueing and the
-//   SDL_RenderGeometry calls, flushed; no present) over a hand-written loop that submits the same
-//   quads with SDL_RenderGeometry (<= 1.3); engine_draw_calls_per_run checks one call per texture run.
-// BENCH engine_static_frame_ratio: the engine's side of a frame where nothing moved over one where
-//   every node moved, drawn into a device that does nothing (<= 0.3).
+// The engine core's frame, on a busy scene: 200 sprites on 4 textures, 100 of them swinging and
+// drifting (a cycle of 1.4 s, 84 frames), on the headless software device at 960 x 540.
+// BENCH engine_submit_ratio: one engine frame (update, visit, batching, queueing and the device's
+//   draws, flushed; no present) over the faster of two plain SDL loops drawing the same 84 poses
+//   of the cycle: one SDL_RenderCopyExF per sprite with its angle, or the raw quads through
+//   SDL_RenderGeometry, one call per texture (<= 1.3); engine_draw_calls_per_run checks one draw
+//   call per texture run.
+// BENCH engine_static_frame_ratio: a whole frame in which nothing changed over one in which one
+//   sprite moved, on the same device with present (<= 0.1: an unchanged frame is not redrawn).
 // (The headless run of the real screens is bench/scene_change.cpp's.)
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "engine/platform/sdl_device.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
+#include "bench_setup.h"
 #include "fastest_times.h"
 
 namespace {
@@ -73,45 +77,79 @@ void buildScene() {
   d.runWithScene(std::move(scene));
 }
 
-// Forwards to the headless renderer; present only flushes (the frame ends before presenting), and
-// the calls of the last frame are kept for the hand-written loop.
+// Forwards to the headless renderer; present only flushes (the frame ends before presenting).
+// While capturing, the quads the engine hands over are kept, before the device touches them.
 struct CapturingDevice : eng::RenderDevice {
   eng::SdlDevice* real = nullptr;
-  struct Call {
+  struct Run {
     SDL_Texture* texture;
-    std::vector<eng::Vertex> vertices;
-    std::vector<int> indices;
+    std::vector<eng::Vertex> vertices;  // four corners per sprite
   };
-  std::vector<Call> calls;
+  std::vector<Run> runs;
   bool capture = false;
   int pixelWidth() const override { return real->pixelWidth(); }
   int pixelHeight() const override { return real->pixelHeight(); }
   void beginTarget(eng::Texture* t, eng::Color4B c) override {
-    calls.clear();
+    runs.clear();
     real->beginTarget(t, c);
   }
   void drawTriangles(const eng::Texture* t, std::span<const eng::Vertex> v, std::span<const int> i,
                      eng::BlendMode b) override {
     real->drawTriangles(t, v, i, b);
-    if (capture) calls.push_back({t ? t->native()->texture : nullptr, {v.begin(), v.end()}, {i.begin(), i.end()}});
+    if (capture) runs.push_back({t ? t->native()->texture : nullptr, {v.begin(), v.end()}});
   }
   std::shared_ptr<eng::Texture> createTarget() override { return real->createTarget(); }
   void present() override { SDL_RenderFlush(real->renderer()); }
 };
 
-// Draws nothing: what is left is the engine's own work.
-struct NullDevice : eng::RenderDevice {
-  int pixelWidth() const override { return 960; }
-  int pixelHeight() const override { return 540; }
-  void beginTarget(eng::Texture*, eng::Color4B) override {}
-  void drawTriangles(const eng::Texture*, std::span<const eng::Vertex>, std::span<const int>, eng::BlendMode) override {}
-  std::shared_ptr<eng::Texture> createTarget() override { return nullptr; }
-  void present() override {}
-};
-
 eng::Headless* gHeadless = nullptr;
 CapturingDevice gCapture;
-NullDevice gNull;
+
+// One pose of the cycle, as a plain program keeps it: per texture, its sprites' quads (for the
+// geometry) and each sprite's rectangle and angle (for the copies).
+struct Pose {
+  struct Sprite {
+    SDL_FRect rect;
+    double angle;  // degrees, clockwise on the screen
+  };
+  struct Run {
+    SDL_Texture* texture;
+    std::vector<eng::Vertex> vertices;
+    std::vector<Sprite> sprites;
+  };
+  std::vector<Run> runs;
+};
+constexpr int kCycleFrames = 84;
+std::vector<Pose> gPoses;
+std::vector<int> gQuadIndices;
+
+// The engine's own frames of one cycle, captured, each quad turned back into a sprite's rectangle
+// and angle (corners bottom-left, bottom-right, top-right, top-left of the picture).
+void capturePoses() {
+  buildScene();
+  eng::director().setRenderDevice(&gCapture);
+  gCapture.capture = true;
+  gPoses.clear();
+  for (int f = 0; f < kCycleFrames; ++f) {
+    eng::director().stepFrame();
+    Pose pose;
+    for (const auto& r : gCapture.runs) {
+      Pose::Run run{r.texture, r.vertices, {}};
+      for (std::size_t q = 0; q + 4 <= r.vertices.size(); q += 4) {
+        const eng::Vertex* c = &r.vertices[q];
+        const eng::Vec2 across = c[1].position - c[0].position, up = c[3].position - c[0].position;
+        const float w = std::hypot(across.x, across.y), h = std::hypot(up.x, up.y);
+        const eng::Vec2 centre = (c[0].position + c[2].position) * 0.5f;
+        run.sprites.push_back({{centre.x - w / 2, centre.y - h / 2, w, h}, std::atan2(across.y, across.x) * 180 / M_PI});
+      }
+      pose.runs.push_back(std::move(run));
+    }
+    gPoses.push_back(std::move(pose));
+  }
+  gCapture.capture = false;
+  for (int q = 0; q < kSprites; ++q)
+    for (int k : {0, 1, 2, 0, 2, 3}) gQuadIndices.push_back(q * 4 + k);
+}
 
 void BM_engine_frame(benchmark::State& state) {
   buildScene();
@@ -120,79 +158,79 @@ void BM_engine_frame(benchmark::State& state) {
   state.counters["draw_calls"] = eng::director().lastFrameStats().drawCalls;
 }
 
-void BM_hand_submit(benchmark::State& state) {
-  buildScene();
-  eng::director().setRenderDevice(&gCapture);
-  gCapture.capture = true;
-  eng::director().stepFrame();
-  gCapture.capture = false;
-  const auto calls = gCapture.calls;
+void beginPlainFrame(SDL_Renderer* r) {
+  SDL_SetRenderTarget(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+}
+
+void BM_plain_copy_ex(benchmark::State& state) {
   SDL_Renderer* r = gCapture.real->renderer();
+  std::size_t frame = 0;
   for (auto _ : state) {
-    SDL_SetRenderTarget(r, nullptr);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    for (const auto& c : calls) {
-      SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-      SDL_RenderGeometry(r, c.texture, reinterpret_cast<const SDL_Vertex*>(c.vertices.data()),
-                         static_cast<int>(c.vertices.size()), c.indices.data(), static_cast<int>(c.indices.size()));
+    beginPlainFrame(r);
+    for (const auto& run : gPoses[frame].runs) {
+      SDL_SetTextureBlendMode(run.texture, SDL_BLENDMODE_BLEND);
+      for (const auto& s : run.sprites) SDL_RenderCopyExF(r, run.texture, nullptr, &s.rect, s.angle, nullptr, SDL_FLIP_NONE);
     }
     SDL_RenderFlush(r);
+    frame = (frame + 1) % gPoses.size();
   }
 }
 
+void BM_plain_geometry(benchmark::State& state) {
+  SDL_Renderer* r = gCapture.real->renderer();
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    beginPlainFrame(r);
+    for (const auto& run : gPoses[frame].runs) {
+      SDL_SetTextureBlendMode(run.texture, SDL_BLENDMODE_BLEND);
+      const int n = static_cast<int>(run.vertices.size());
+      SDL_RenderGeometry(r, run.texture, reinterpret_cast<const SDL_Vertex*>(run.vertices.data()), n,
+                         gQuadIndices.data(), n / 4 * 6);
+    }
+    SDL_RenderFlush(r);
+    frame = (frame + 1) % gPoses.size();
+  }
+}
+
+// Whole frames on the headless device, presented: one sprite nudged each frame, or nothing.
 void BM_moved_frame(benchmark::State& state) {
   buildScene();
-  eng::director().setRenderDevice(&gNull);
+  eng::director().setRenderDevice(&gHeadless->device());
   for (auto& s : gSprites) s->stopAllActions();
+  eng::Sprite* moving = gSprites.back();
   float shift = 0;
   for (auto _ : state) {
     shift = shift > 10 ? 0 : shift + 0.5f;
-    for (eng::Sprite* s : gSprites) s->setPosition(s->positionX() + (shift > 5 ? -0.5f : 0.5f), s->positionY());
+    moving->setPosition(moving->positionX() + (shift > 5 ? -0.5f : 0.5f), moving->positionY());
     eng::director().stepFrame();
   }
 }
 
 void BM_static_frame(benchmark::State& state) {
   buildScene();
-  eng::director().setRenderDevice(&gNull);
+  eng::director().setRenderDevice(&gHeadless->device());
   for (auto& s : gSprites) s->stopAllActions();
   eng::director().stepFrame();
   for (auto _ : state) eng::director().stepFrame();
 }
 
-double gGameSecondsPerCpuSecond = 0;
-
-void BM_headless_advance(benchmark::State& state) {
-  buildScene();
-  eng::director().setRenderDevice(&gNull);
-  eng::director().setRenderingEnabled(false);
-  double game = 0, cpu = 0;
-  for (auto _ : state) {
-    const std::clock_t c0 = std::clock();
-    for (int i = 0; i < 600; ++i) eng::director().stepFrame();  // 10 game seconds
-    cpu += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
-    game += 600 * eng::director().animationInterval();
-  }
-  eng::director().setRenderingEnabled(true);
-  gGameSecondsPerCpuSecond = cpu > 0 ? game / cpu : 0;
-  state.counters["game_s_per_cpu_s"] = gGameSecondsPerCpuSecond;
-}
-
-BENCHMARK(BM_engine_frame);
-BENCHMARK(BM_hand_submit);
-BENCHMARK(BM_moved_frame);
-BENCHMARK(BM_static_frame);
-BENCHMARK(BM_headless_advance);
+BENCHMARK(BM_engine_frame)->Repetitions(5);
+BENCHMARK(BM_plain_copy_ex)->Repetitions(5);
+BENCHMARK(BM_plain_geometry)->Repetitions(5);
+BENCHMARK(BM_moved_frame)->Repetitions(5);
+BENCHMARK(BM_static_frame)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  initializeInterleaved(argc, argv);
   eng::Headless headless;
   gHeadless = &headless;
   gCapture.real = static_cast<eng::SdlDevice*>(&headless.device());
   makeTextures();
+  capturePoses();
 
   // The draw calls of one frame against the texture runs of the scene (one layer per texture).
   buildScene();
@@ -203,13 +241,16 @@ int main(int argc, char** argv) {
   FastestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.times;
-  const double submit = t["BM_hand_submit"] > 0 ? t["BM_engine_frame"] / t["BM_hand_submit"] : 0;
+  const double plain = std::min(t["BM_plain_copy_ex"], t["BM_plain_geometry"]);
+  const double submit = plain > 0 ? t["BM_engine_frame"] / plain : 0;
   const double still = t["BM_moved_frame"] > 0 ? t["BM_static_frame"] / t["BM_moved_frame"] : 0;
-  std::printf("BENCH engine_submit_ratio %.3f target <=1.3\n", submit);
+  std::printf("BENCH engine_submit_ratio %.3f target <=1.3 (plain copies %.0f us, plain geometry %.0f us)\n", submit,
+              t["BM_plain_copy_ex"] / 1e3, t["BM_plain_geometry"] / 1e3);
   std::printf("BENCH engine_draw_calls_per_run %.3f target ==1 (%d calls, %d texture runs, %d in the scene)\n",
               stats.textureRuns > 0 ? static_cast<double>(stats.drawCalls) / stats.textureRuns : 0.0, stats.drawCalls,
               stats.textureRuns, kTextures);
-  std::printf("BENCH engine_static_frame_ratio %.3f target <=0.3\n", still);
+  std::printf("BENCH engine_static_frame_ratio %.5f target <=0.1 (unchanged %.2f us, one sprite moved %.0f us)\n", still,
+              t["BM_static_frame"] / 1e3, t["BM_moved_frame"] / 1e3);
 
   eng::director().reset();
   eng::director().setRenderDevice(&headless.device());
