@@ -33,6 +33,7 @@ std::optional<std::map<std::string, SpriteFrame, std::less<>>> readSheetFrames(s
   if (!list) return std::nullopt;
   const Rect sheet{0, 0, static_cast<float>(texture->pixelWidth()), static_cast<float>(texture->pixelHeight())};
   for (FrameList::Entry& entry : list->frames) {
+    fitToTexture(entry.frame, *texture);
     const Rect& r = entry.frame.rect;
     const float w = entry.frame.rotated ? r.size.height : r.size.width, h = entry.frame.rotated ? r.size.width : r.size.height;
     if (r.minX() < 0 || r.minY() < 0 || r.minX() + w > sheet.maxX() || r.minY() + h > sheet.maxY()) {
@@ -289,7 +290,7 @@ AffineTransform localTransform(const BonePose& p) {
 Size framePoints(const SpriteFrame& frame) {
   if (!frame.valid()) return {};
   const Size px = frame.originalSize.width > 0 ? frame.originalSize : frame.rect.size;
-  const float scale = Director::shared().contentScaleFactor();
+  const float scale = frame.texture->scale();
   return {px.width / scale, px.height / scale};
 }
 

@@ -9,6 +9,7 @@
 #include "engine/clock.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/picture_scale.h"
 
 namespace eng {
 
@@ -28,6 +29,8 @@ void Director::setFrameSize(int width, int height) {
   frameSize_ = {static_cast<float>(width), static_cast<float>(height)};
   // A scene already laid out keeps its view (it is letterboxed); the next one takes the new shape.
   if (!running_ && !pending_) visibleSize_ = fixedHeightView(frameSize_, kDesignHeight);
+  // Pictures loaded from now on come in the form that fits a scene built for this frame.
+  TextureCache::shared().setPictureScale(pictureScaleFor(frameSize_.height / kDesignHeight));
 }
 
 Size Director::beginSceneView() {

@@ -34,6 +34,7 @@ class Director {
   static constexpr float kDesignWidth = 960, kDesignHeight = 540;
   // The frame in pixels (the window's drawable or the headless image). With no scene running or
   // waiting it sets the visible size at once; otherwise the next scene built takes the new shape.
+  // It also sets the scale of the pictures loaded from now on (picture_scale.h).
   void setFrameSize(int width, int height);
   Size frameSize() const { return frameSize_; }
   // The view screens lay themselves out in: the newest scene's (layers laid over a running scene
@@ -48,7 +49,8 @@ class Director {
   ViewFit viewFit() const;
   // Pixels per point of the frame.
   float viewScale() const { return viewFit().scale; }
-  // Picture pixels per point (2: pictures are authored at 2 px per point).
+  // Pixels per point of pictures as authored (2), and of the rectangles of frame lists; a texture
+  // says its own scale (Texture::scale: 1 for a picture's 1x form).
   float contentScaleFactor() const { return contentScale_; }
   void setContentScaleFactor(float factor) { contentScale_ = factor; }
   Vec2 worldToScreen(Vec2 world) const;  // frame pixels, y down

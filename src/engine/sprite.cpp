@@ -27,7 +27,7 @@ void Picture::setFrame(SpriteFrame frame) {
 
 Size Picture::pointSize() const {
   if (!frame_.texture) return {};
-  const float k = Director::shared().contentScaleFactor();
+  const float k = frame_.texture->scale();
   const Size px = frame_.originalSize.width > 0 ? frame_.originalSize : frame_.rect.size;
   return {px.width / k, px.height / k};
 }
@@ -50,7 +50,7 @@ void Picture::draw(RenderQueue& queue, float globalOrder, const AffineTransform&
     dirty_ = false;
     // Where the trimmed rectangle sits inside the untrimmed picture, in points, stretched to size.
     const Size whole = pointSize();
-    const float k = Director::shared().contentScaleFactor();
+    const float k = tex->scale();
     const float sx = whole.width > 0 ? size.width / whole.width : 0, sy = whole.height > 0 ? size.height / whole.height : 0;
     const float w = frame_.rect.size.width / k, h = frame_.rect.size.height / k;
     float x0 = (whole.width - w) * 0.5f + frame_.offset.x / k, y0 = (whole.height - h) * 0.5f + frame_.offset.y / k;

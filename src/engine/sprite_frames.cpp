@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "engine/decimal.h"
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
@@ -144,6 +145,14 @@ std::optional<FrameList> readFrameList(std::span<const std::uint8_t> bytes, std:
   return list;
 }
 
+void fitToTexture(SpriteFrame& frame, const Texture& texture) {
+  const float k = texture.scale() / Director::shared().contentScaleFactor();
+  if (k == 1.0f) return;
+  frame.rect = {frame.rect.origin.x * k, frame.rect.origin.y * k, frame.rect.size.width * k, frame.rect.size.height * k};
+  frame.offset = {frame.offset.x * k, frame.offset.y * k};
+  frame.originalSize = {frame.originalSize.width * k, frame.originalSize.height * k};
+}
+
 FrameCache& FrameCache::shared() {
   static FrameCache cache;
   return cache;
@@ -169,6 +178,7 @@ bool FrameCache::addSheet(std::string_view frameList, std::string_view picture) 
   const auto width = static_cast<float>(texture->pixelWidth());
   const auto height = static_cast<float>(texture->pixelHeight());
   for (FrameList::Entry& e : list->frames) {
+    fitToTexture(e.frame, *texture);
     const Rect& r = e.frame.rect;
     // A rotated frame lies in the sheet turned, its width along the sheet's y.
     const float w = e.frame.rotated ? r.size.height : r.size.width;

@@ -37,6 +37,10 @@ struct FrameList {
 // one line naming `what` and the frame at fault, when the bytes are not such a list.
 std::optional<FrameList> readFrameList(std::span<const std::uint8_t> bytes, std::string_view what);
 
+// A frame list's rectangles are pixels of the picture as authored (Director::contentScaleFactor);
+// this scales a frame read from one to the pixels of `texture` (halved for a 1x form).
+void fitToTexture(SpriteFrame& frame, const Texture& texture);
+
 class FrameCache {
  public:
   static FrameCache& shared();

@@ -1,6 +1,7 @@
 // A decoded picture, shared by the sprites that show it, and the frame (a rectangle of it).
-// Sizes of textures and frame rectangles are in pixels; a sprite's content size in points is
-// pixels / contentScaleFactor (2 by default: pictures are authored at 2 px per point).
+// Sizes of textures and frame rectangles are in pixels of the texture; a sprite's content size in
+// points is pixels / the texture's scale (2 for pictures as authored, 1 for their 1x forms), so a
+// picture shows at the same size in points at either scale.
 #pragma once
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@ class Texture {
 
   int pixelWidth() const { return width_; }
   int pixelHeight() const { return height_; }
+  // Pixels per point: 2 (pictures are authored at 2 px per point, render targets), 1 for a
+  // picture loaded in its 1x form.
+  float scale() const { return scale_; }
+  void setScale(float pixelsPerPoint) { scale_ = pixelsPerPoint; }
   // The name it was loaded under (a path or a cache key); empty for render targets.
   const std::string& name() const { return name_; }
 
@@ -30,6 +35,7 @@ class Texture {
  private:
   std::string name_;
   int width_ = 0, height_ = 0;
+  float scale_ = 2;
   std::unique_ptr<Native> native_;
 };
 
@@ -37,7 +43,7 @@ class Texture {
 // draws nothing.
 struct SpriteFrame {
   std::shared_ptr<Texture> texture;
-  Rect rect;             // pixels in the texture, y down from its top-left
+  Rect rect;             // pixels of the texture, y down from its top-left
   bool rotated = false;  // stored turned 90 degrees clockwise in the sheet
   Vec2 offset;           // pixels, centre of the trimmed rectangle relative to the untrimmed centre (y up)
   Size originalSize;     // pixels, untrimmed size; zero means rect.size

@@ -29,6 +29,15 @@ class TextureCache {
   // The files' search paths and read hook must not change while pictures are being read ahead.
   void prefetch(std::span<const std::string> paths);
 
+  // Pictures come in two forms (picture_scale.h): the director sets the scale to load from the
+  // frame's pixels per point. A picture is loaded in the form of this scale, or in its 2x form when
+  // it has no 1x one (silently), and keeps its form while cached: after a resize across the
+  // threshold, a picture changes form when a later screen loads it again. 2 until a frame is set.
+  void setPictureScale(float scale);
+  float pictureScale() const;
+  // Off: every picture is loaded in its 2x form, whatever the scale (to compare the two).
+  void setScaledPicturesEnabled(bool enabled);
+
   std::shared_ptr<Texture> find(std::string_view key) const;
   void remove(std::string_view key);
   // Forgets the textures that no sprite holds any more.

@@ -1,5 +1,5 @@
 # Broken assets as a child meets them: for one asset of each kind, deleted, cut short or replaced
-# with garbage in a copy of the asset tree, the robot child plays a whole visit. It must end at
+# with garbage (a picture in both its forms) in a copy of the asset tree, the robot child plays a whole visit. It must end at
 # the next customer with one clear log line naming the file. A broken layout of a screen without
 # a timed exit leaves the child the home button: the robot, stuck there, taps it and is home.
 #   cmake -DBINARY=... -DASSET_ROOT=... -DWORK=... -P asset_faults.cmake
@@ -28,16 +28,23 @@ foreach(case ${cases})
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "cannot copy ${ASSET_ROOT}")
     endif()
-    set(file "${dir}/assets/${asset}")
-    file(SIZE "${ASSET_ROOT}/${asset}" size)
-    file(REMOVE "${file}")
-    if(fault STREQUAL cut)
-      math(EXPR half "${size} / 2")
-      execute_process(COMMAND head -c ${half} "${ASSET_ROOT}/${asset}" OUTPUT_FILE "${file}")
-    elseif(fault STREQUAL garbage)
-      string(RANDOM LENGTH ${size} RANDOM_SEED 7 noise)
-      file(WRITE "${file}" "${noise}")
+    # A picture is broken in both its forms (the 1x one is what a 960 x 540 frame loads).
+    set(broken "${asset}")
+    if(EXISTS "${ASSET_ROOT}/1x/${asset}")
+      list(APPEND broken "1x/${asset}")
     endif()
+    foreach(each ${broken})
+      set(file "${dir}/assets/${each}")
+      file(SIZE "${ASSET_ROOT}/${each}" size)
+      file(REMOVE "${file}")
+      if(fault STREQUAL cut)
+        math(EXPR half "${size} / 2")
+        execute_process(COMMAND head -c ${half} "${ASSET_ROOT}/${each}" OUTPUT_FILE "${file}")
+      elseif(fault STREQUAL garbage)
+        string(RANDOM LENGTH ${size} RANDOM_SEED 7 noise)
+        file(WRITE "${file}" "${noise}")
+      endif()
+    endforeach()
     execute_process(
       COMMAND ${BINARY} --headless --autoplay-shots ${dir} --run-for 110 --clock-start 1797940800
               --assets ${dir}/assets --data-dir ${dir}/data --trace ${dir}/trace.txt

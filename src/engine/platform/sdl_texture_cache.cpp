@@ -16,6 +16,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/picture_scale.h"
 #include "engine/platform/sdl_device.h"
 #include "engine/texture_cache.h"
 
@@ -114,6 +115,20 @@ Decoded decode(std::string_view key, std::span<const std::uint8_t> bytes) {
   return {pixels, {}};
 }
 
+// The file a picture is read from and the scale of that form: its 1x form when loading at scale 1
+// and the tree has one, else the path as it stands (2x).
+struct PictureFile {
+  std::string path;
+  float scale = 2;
+};
+PictureFile pictureFile(std::string_view path, float scale) {
+  if (scale == 1.0f) {
+    std::string low = scaledPicturePath(path, 1.0f);
+    if (low != path && files::exists(low)) return {std::move(low), 1.0f};
+  }
+  return {std::string(path), 2.0f};
+}
+
 }  // namespace
 
 // Pictures decoded ahead: one worker thread takes the queued paths in order, reads and decodes
@@ -122,6 +137,7 @@ Decoded decode(std::string_view key, std::span<const std::uint8_t> bytes) {
 struct Prefetch {
   struct Job {
     bool started = false, done = false, unreadable = false;
+    float scale = 2;  // asked for when queued; then the scale of the form read
     Decoded result;
   };
   std::mutex mutex;
@@ -142,11 +158,13 @@ struct Prefetch {
       auto it = jobs.find(path);
       if (it == jobs.end() || it->second.started) continue;  // taken by the main thread or dropped
       it->second.started = true;
+      const PictureFile file = pictureFile(path, it->second.scale);
       lock.unlock();
-      const files::Bytes bytes = files::readFile(path);
-      Decoded d = bytes.empty() ? Decoded{} : decode(path, bytes);
+      const files::Bytes bytes = files::readFile(file.path);
+      Decoded d = bytes.empty() ? Decoded{} : decode(file.path, bytes);
       lock.lock();
       it = jobs.find(path);  // jobs are never erased while started and not done
+      it->second.scale = file.scale;
       it->second.unreadable = bytes.empty();
       it->second.result = std::move(d);
       it->second.done = true;
@@ -173,8 +191,10 @@ struct TextureCache::Impl {
   // Pictures that could not be read or decoded: each says so once, not on every screen that
   // shows it, and is not tried again until clear.
   std::set<std::string, std::less<>> failed;
+  float scale = 2;  // of the pictures loaded from now on
+  bool scaled = true;
 
-  std::shared_ptr<Texture> make(std::string_view key, Decoded d) {
+  std::shared_ptr<Texture> make(std::string_view key, Decoded d, float pixelsPerPoint = 2) {
     if (!d.pixels) {
       logWarn("%s", d.error.c_str());
       return nullptr;
@@ -182,6 +202,7 @@ struct TextureCache::Impl {
     auto native = std::make_unique<Texture::Native>();
     native->surface = d.pixels;
     auto t = std::make_shared<Texture>(std::string(key), d.pixels->w, d.pixels->h, std::move(native));
+    t->setScale(pixelsPerPoint);
     textures.emplace(std::string(key), t);
     return t;
   }
@@ -206,7 +227,7 @@ void TextureCache::prefetch(std::span<const std::string> paths) {
   bool queued = false;
   for (const std::string& path : paths) {
     if (path.empty() || impl_->textures.count(path) > 0 || p.jobs.count(path) > 0) continue;
-    p.jobs.try_emplace(path);
+    p.jobs[path].scale = pictureScale();
     p.queue.push_back(path);
     queued = true;
   }
@@ -247,17 +268,22 @@ std::shared_ptr<Texture> TextureCache::load(std::string_view path) {
         logWarn("texture: cannot read picture \"%.*s\"", static_cast<int>(path.size()), path.data());
         return nullptr;
       }
-      return impl_->make(path, std::move(job.result));
+      return impl_->make(path, std::move(job.result), job.scale);
     }
     if (it != p.jobs.end()) p.jobs.erase(it);  // still queued: decoded here instead
   }
-  const files::Bytes bytes = files::readFile(path);
+  const PictureFile file = pictureFile(path, pictureScale());
+  const files::Bytes bytes = files::readFile(file.path);
   if (bytes.empty()) {
     logWarn("texture: cannot read picture \"%.*s\"", static_cast<int>(path.size()), path.data());
     return nullptr;
   }
-  return addImageData(path, bytes);
+  return impl_->make(path, decode(file.path, bytes), file.scale);
 }
+
+void TextureCache::setPictureScale(float scale) { impl_->scale = scale; }
+float TextureCache::pictureScale() const { return impl_->scaled ? impl_->scale : 2.0f; }
+void TextureCache::setScaledPicturesEnabled(bool enabled) { impl_->scaled = enabled; }
 
 std::shared_ptr<Texture> TextureCache::addImageData(std::string_view key, std::span<const std::uint8_t> bytes) {
   if (auto t = find(key)) return t;
