@@ -1,4 +1,5 @@
 // The render queue, the texture cache and what reaches the screen.
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/layer.h"
+#include "engine/platform/sdl_device.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
 #include "engine_fixture.h"
@@ -330,6 +332,109 @@ TEST_F(RenderTest, TintOpacityAndMirroringReachThePixels) {
   EXPECT_EQ(px(305), (Color4B{0, 0, 255, 255}));  // white tinted blue
   EXPECT_EQ(px(295).r, 0);
   EXPECT_EQ(px(405), (Color4B{0, 0, 0, 255}));  // the plate's opacity hides its piece
+}
+
+// A turned picture on the software renderer is copied turned, not filled triangle by triangle:
+// the pixels match what SDL's triangle filler draws for the same corners, whatever the turn,
+// mirroring, stretching and tint, and for a sheet's frame stored turned.
+TEST_F(RenderTest, TurnedPicturesCopiedMatchTheFilledTriangles) {
+  // 160 x 80 px (80 x 40 points) in four colours, one per quarter: a wrong turn or mirror moves them.
+  auto colourAt = [](int x, int y) {
+    const bool right = x >= 80, low = y >= 40;
+    return right ? (low ? Color4B{255, 255, 0, 255} : Color4B{0, 255, 0, 255})
+                 : (low ? Color4B{0, 0, 255, 255} : Color4B{255, 0, 0, 255});
+  };
+  const std::string path = writePng("quarters.png", 160, 80, colourAt);
+  // The whole picture stored turned clockwise in an 80 x 160 sheet.
+  const std::string sheetPath = writePng("sheet.png", 80, 160, [&](int x, int y) { return colourAt(y, 79 - x); });
+  // Draws through the headless device and keeps the corners it was handed.
+  struct Keeping : RenderDevice {
+    RenderDevice* real = nullptr;
+    std::vector<Vertex> corners;
+    int pixelWidth() const override { return real->pixelWidth(); }
+    int pixelHeight() const override { return real->pixelHeight(); }
+    void beginTarget(Texture* t, Color4B c) override {
+      corners.clear();
+      real->beginTarget(t, c);
+    }
+    void drawTriangles(const Texture* t, std::span<const Vertex> v, std::span<const int> i, BlendMode b) override {
+      corners.assign(v.begin(), v.end());
+      real->drawTriangles(t, v, i, b);
+    }
+    std::shared_ptr<Texture> createTarget() override { return real->createTarget(); }
+    void present() override { real->present(); }
+  } keeping;
+  keeping.real = &headless().device();
+  director().setRenderDevice(&keeping);
+  SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, 960, 540, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* filler = SDL_CreateSoftwareRenderer(reference);
+  const struct {
+    float degrees, scaleX, scaleY;
+    Color3B tint;
+    bool sheet;
+  } cases[] = {
+      {20, 1, 1, {255, 255, 255}, false},    {-35, 1, 1, {255, 255, 255}, false}, {90, 1, 1, {255, 255, 255}, false},
+      {135, 2.5f, 2.5f, {255, 255, 255}, false}, {200, -1, 1, {255, 255, 255}, false}, {70, 1, -1.5f, {255, 255, 255}, false},
+      {30, 1.5f, 0.75f, {255, 255, 255}, false}, {-60, 1, 1, {120, 200, 255}, false}, {25, 1, 1, {255, 255, 255}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, scale " << c.scaleX << " x " << c.scaleY
+                                      << (c.sheet ? ", from the sheet" : ""));
+    std::unique_ptr<Sprite> made;
+    if (c.sheet) {
+      SpriteFrame f;
+      f.texture = TextureCache::shared().addImage(sheetPath);
+      f.rect = {0, 0, 160, 80};
+      f.rotated = true;
+      made = Sprite::createWithFrame(f);
+    } else {
+      made = Sprite::create(path);
+    }
+    auto* s = scene()->addChild(std::move(made));
+    s->setPosition(480.3f, 270.6f);
+    s->setScale(c.scaleX, c.scaleY);
+    s->setRotation(c.degrees);
+    s->setColor(c.tint);
+    step();
+    ASSERT_EQ(keeping.corners.size(), 4u);
+
+    // The same corners through the filler.
+    SDL_Surface* picture = IMG_Load(c.sheet ? sheetPath.c_str() : path.c_str());
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(filler, picture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(filler, 0, 0, 0, 255);
+    SDL_RenderClear(filler);
+    const int quad[6] = {0, 1, 2, 0, 2, 3};
+    // SDL fills an upright quad as a copy that loses a quarter turn: a hundredth of a pixel keeps
+    // it two triangles.
+    std::vector<Vertex> corners = keeping.corners;
+    corners[2].position.x += 0.01f;
+    SDL_RenderGeometry(filler, texture, reinterpret_cast<const SDL_Vertex*>(corners.data()), 4, quad, 6);
+    SDL_RenderFlush(filler);
+
+    int covered = 0, off = 0;  // pixels the filler covers; pixels unlike the filler's
+    for (int y = 0; y < 540; ++y)
+      for (int x = 0; x < 960; ++x) {
+        Color4B want;
+        const auto* row = static_cast<const std::uint8_t*>(reference->pixels) + y * reference->pitch;
+        std::uint32_t v = 0;
+        std::memcpy(&v, row + x * 4, 4);
+        SDL_GetRGBA(v, reference->format, &want.r, &want.g, &want.b, &want.a);
+        const Color4B got = headless().pixel(x, y);
+        if (want.r + want.g + want.b > 0) ++covered;
+        if (std::abs(got.r - want.r) > 40 || std::abs(got.g - want.g) > 40 || std::abs(got.b - want.b) > 40) ++off;
+      }
+    EXPECT_GT(covered, 2000);
+    // Only pixels on the outline may differ (the edges' rounding): fewer than one and a half outlines.
+    const Vec2 a = corners[1].position - corners[0].position, b = corners[3].position - corners[0].position;
+    const float outline = 2 * (std::hypot(a.x, a.y) + std::hypot(b.x, b.y));
+    EXPECT_LT(off, static_cast<int>(1.5f * outline)) << off << " of " << covered << " pixels differ";
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(picture);
+    s->removeFromParent();
+  }
+  SDL_DestroyRenderer(filler);
+  SDL_FreeSurface(reference);
 }
 
 }  // namespace

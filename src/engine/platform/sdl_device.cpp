@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <mutex>
+#include <numbers>
 #include <tuple>
 #include <unordered_set>
 
@@ -33,62 +34,80 @@ SDL_BlendMode sdlBlend(BlendMode b) {
   return SDL_BLENDMODE_BLEND;
 }
 
-// The software renderer's triangle filler misplaces the texture of large quads and can crash on
-// quads that reach the frame's edges. Quads that are plain screen rectangles (any flip, no turn,
-// one colour) are drawn as rectangle copies instead, which clip and scale exactly. False, with
-// nothing drawn, when some quad of the batch is not such a rectangle.
-bool copyAsRects(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const Vertex> v, std::span<const int> indices) {
-  if (v.size() % 4 != 0 || indices.size() != v.size() / 4 * 6) return false;
-  int tw = 0, th = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
-  struct Rect {
-    SDL_Rect src;
-    SDL_FRect dst;
-    SDL_RendererFlip flip;
-    SDL_Color color;
-  };
-  Rect rects[64];
-  const std::size_t count = v.size() / 4;
-  if (count > std::size(rects)) return false;
-  for (std::size_t q = 0; q < count; ++q) {
-    const Vertex* c = &v[q * 4];
-    float x0 = c[0].position.x, x1 = x0, y0 = c[0].position.y, y1 = y0;
-    for (int k = 1; k < 4; ++k) {
-      x0 = std::min(x0, c[k].position.x), x1 = std::max(x1, c[k].position.x);
-      y0 = std::min(y0, c[k].position.y), y1 = std::max(y1, c[k].position.y);
-    }
-    // The corner at each screen corner; a quad with a corner elsewhere is turned or skewed.
-    const Vertex* at[2][2] = {};
-    for (int k = 0; k < 4; ++k) {
-      const Vec2 p = c[k].position;
-      const int ix = p.x == x0 ? 0 : p.x == x1 ? 1 : -1, iy = p.y == y0 ? 0 : p.y == y1 ? 1 : -1;
-      if (ix < 0 || iy < 0 || at[ix][iy] != nullptr) return false;
-      at[ix][iy] = &c[k];
-      const Color4B& a = c[k].color;
-      const Color4B& b = c[0].color;
-      if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) return false;
-    }
-    const Vec2 tl = at[0][0]->uv, br = at[1][1]->uv;
-    // u must run along x and v along y (a quarter-turned picture has them crossed).
-    if (at[1][0]->uv.x != br.x || at[1][0]->uv.y != tl.y || at[0][1]->uv.x != tl.x || at[0][1]->uv.y != br.y) return false;
-    if (tl.x == br.x || tl.y == br.y) return false;
-    const float u0 = std::min(tl.x, br.x), u1 = std::max(tl.x, br.x), w0 = std::min(tl.y, br.y), w1 = std::max(tl.y, br.y);
-    Rect& r = rects[q];
-    r.src = {static_cast<int>(std::lround(u0 * static_cast<float>(tw))), static_cast<int>(std::lround(w0 * static_cast<float>(th))),
-             static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw))),
-             static_cast<int>(std::lround((w1 - w0) * static_cast<float>(th)))};
-    r.dst = {x0, y0, x1 - x0, y1 - y0};
-    r.flip = static_cast<SDL_RendererFlip>((tl.x > br.x ? SDL_FLIP_HORIZONTAL : 0) | (tl.y > br.y ? SDL_FLIP_VERTICAL : 0));
-    r.color = {c[0].color.r, c[0].color.g, c[0].color.b, c[0].color.a};
+// One picture quad drawn as a copy of a rectangle of the texture: where it goes before it is turned,
+// the turn about its centre (degrees, clockwise on the screen), the mirroring, and its colour.
+struct Copy {
+  SDL_Rect src;
+  SDL_FRect dst;
+  double angle;
+  SDL_RendererFlip flip;
+  Color4B color;
+};
+
+// The software renderer's triangle filler misplaces the texture of large quads, can crash on quads
+// that reach the frame's edges, and fills a turned picture more slowly than SDL turns a copy of it.
+// A quad that is a rigid rectangle of the picture (one colour, any turn, any mirroring: u running
+// along one side and v along the other) is drawn as a rectangle copy instead, which clips and
+// scales exactly. False when the quad is not such a rectangle (skewed, stretched unevenly by a
+// turn, shaded corner to corner).
+bool asCopy(const Vertex* c, int tw, int th, Copy& out) {
+  const Color4B& k = c[0].color;
+  for (int i = 1; i < 4; ++i)
+    if (c[i].color.r != k.r || c[i].color.g != k.g || c[i].color.b != k.b || c[i].color.a != k.a) return false;
+  // Corners bottom-left, bottom-right, top-right, top-left of the picture; e1 and e2 its sides.
+  const Vec2 e1 = c[1].position - c[0].position, e2 = c[3].position - c[0].position;
+  const Vec2 d1 = c[1].uv - c[0].uv, d2 = c[3].uv - c[0].uv;
+  const float l1 = std::hypot(e1.x, e1.y), l2 = std::hypot(e2.x, e2.y);
+  if (l1 < 0.5f || l2 < 0.5f) return false;
+  // A parallelogram in both spaces, with right angles on the screen (to a twentieth of a pixel).
+  const Vec2 gap = c[0].position + c[2].position - c[1].position - c[3].position;
+  if (std::abs(gap.x) > 0.05f || std::abs(gap.y) > 0.05f) return false;
+  if (c[0].uv + c[2].uv != c[1].uv + c[3].uv) return false;
+  if (std::abs(e1.x * e2.x + e1.y * e2.y) > 0.05f * std::max(l1, l2)) return false;
+  // The screen directions in which u and v grow; each side must change only one of them.
+  Vec2 U, V;
+  if (d1.y == 0 && d2.x == 0 && d1.x != 0 && d2.y != 0) {
+    U = d1.x > 0 ? e1 : Vec2{-e1.x, -e1.y};
+    V = d2.y > 0 ? e2 : Vec2{-e2.x, -e2.y};
+  } else if (d1.x == 0 && d2.y == 0 && d1.y != 0 && d2.x != 0) {  // a frame stored turned
+    U = d2.x > 0 ? e2 : Vec2{-e2.x, -e2.y};
+    V = d1.y > 0 ? e1 : Vec2{-e1.x, -e1.y};
+  } else {
+    return false;
   }
-  for (std::size_t q = 0; q < count; ++q) {
-    const Rect& r = rects[q];
-    SDL_SetTextureColorMod(texture, r.color.r, r.color.g, r.color.b);
-    SDL_SetTextureAlphaMod(texture, r.color.a);
-    SDL_RenderCopyExF(renderer, texture, &r.src, &r.dst, 0.0, nullptr, r.flip);
+  const float u0 = std::min({c[0].uv.x, c[1].uv.x, c[3].uv.x}), u1 = std::max({c[0].uv.x, c[1].uv.x, c[3].uv.x});
+  const float v0 = std::min({c[0].uv.y, c[1].uv.y, c[3].uv.y}), v1 = std::max({c[0].uv.y, c[1].uv.y, c[3].uv.y});
+  const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+  out.src = {static_cast<int>(std::lround(u0 * fw)), static_cast<int>(std::lround(v0 * fh)),
+             static_cast<int>(std::lround((u1 - u0) * fw)), static_cast<int>(std::lround((v1 - v0) * fh))};
+  if (out.src.w <= 0 || out.src.h <= 0) return false;
+  // The copy's x axis is U; its rows run down along V, or up (mirrored: flipped vertically).
+  double angle = std::atan2(static_cast<double>(U.y), static_cast<double>(U.x)) * 180.0 / std::numbers::pi;
+  int flip = U.x * V.y - U.y * V.x < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+  // Whole quarter turns exactly, and a half turn as the two mirrorings (no turn at all).
+  const double quarters = std::round(angle / 90.0);
+  if (std::abs(angle - quarters * 90.0) < 1e-3) angle = quarters * 90.0;
+  if (angle == 180.0 || angle == -180.0) {
+    angle = 0;
+    flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
   }
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
+  // Whole pixels, as the filler would cover them: it cuts the fractions off each corner. An upright
+  // copy takes those edges; a turned one its size rounded about its centre.
+  if (angle == 0) {
+    const float x0 = std::min(c[0].position.x, c[2].position.x), x1 = std::max(c[0].position.x, c[2].position.x);
+    const float y0 = std::min(c[0].position.y, c[2].position.y), y1 = std::max(c[0].position.y, c[2].position.y);
+    const float l = std::trunc(x0), t = std::trunc(y0);
+    out.dst = {l, t, std::trunc(x1) - l, std::trunc(y1) - t};
+    if (out.dst.w <= 0 || out.dst.h <= 0) return false;
+  } else {
+    const Vec2 centre = (c[0].position + c[2].position) * 0.5f;
+    const float w = std::round(std::hypot(U.x, U.y)), h = std::round(std::hypot(V.x, V.y));
+    if (w < 1 || h < 1) return false;
+    out.dst = {std::round(centre.x - w / 2), std::round(centre.y - h / 2), w, h};
+  }
+  out.angle = angle;
+  out.flip = static_cast<SDL_RendererFlip>(flip);
+  out.color = k;
   return true;
 }
 }  // namespace
@@ -258,16 +277,69 @@ void SdlDevice::drawTriangles(const Texture* texture, std::span<const Vertex> ve
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
   }
-  if (software_ && t && !indices.empty() && copyAsRects(renderer_, t, vertices, indices)) return;
   if (software_ && t && !indices.empty()) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    fitFiller(unrectify(vertices), indices, tw, th);
-    vertices = fillVertices_;
-    indices = fillIndices_;
+    drawSoftware(t, vertices, indices);
+    return;
   }
   SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()), static_cast<int>(vertices.size()),
                      indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+}
+
+// Textured triangles on the software renderer. Quads (corners b b+1 b+2, b b+2 b+3) that are
+// rectangles of the picture are copied; the others go to the triangle filler, fitted to its limits,
+// in runs between the copies so that the drawing order stays.
+void SdlDevice::drawSoftware(SDL_Texture* t, std::span<const Vertex> vertices, std::span<const int> indices) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  const std::size_t quads = vertices.size() / 4;
+  bool asQuads = vertices.size() % 4 == 0 && indices.size() == quads * 6;
+  for (std::size_t q = 0; asQuads && q < quads; ++q) {
+    const int b = static_cast<int>(q * 4);
+    const int* i = &indices[q * 6];
+    asQuads = i[0] == b && i[1] == b + 1 && i[2] == b + 2 && i[3] == b && i[4] == b + 2 && i[5] == b + 3;
+  }
+  bool modulated = false;  // the texture's colour is not white
+  auto fill = [&](std::span<const Vertex> v, std::span<const int> i) {
+    if (modulated) {
+      SDL_SetTextureColorMod(t, 255, 255, 255);
+      SDL_SetTextureAlphaMod(t, 255);
+      modulated = false;
+    }
+    fitFiller(unrectify(v), i, tw, th);
+    SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(fillVertices_.data()),
+                       static_cast<int>(fillVertices_.size()), fillIndices_.data(), static_cast<int>(fillIndices_.size()));
+  };
+  if (!asQuads) {
+    fill(vertices, indices);
+    return;
+  }
+  // SDL turns a copy whole before clipping it: a turned picture far larger than the frame fills
+  // faster (measured: turned copies are two to four times faster up to four frames' area).
+  int fw = 0, fh = 0;
+  SDL_GetRendererOutputSize(renderer_, &fw, &fh);
+  const double largestTurned = 4.0 * fw * fh;
+  std::size_t filled = 0;  // quads before this one are drawn
+  for (std::size_t q = 0; q < quads; ++q) {
+    Copy c;
+    if (!asCopy(&vertices[q * 4], tw, th, c)) continue;
+    if (c.angle != 0) {
+      const double a = c.angle * std::numbers::pi / 180, cs = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+      if ((c.dst.w * cs + c.dst.h * sn) * (c.dst.w * sn + c.dst.h * cs) > largestTurned) continue;
+    }
+    if (filled < q) fill(vertices.subspan(filled * 4, (q - filled) * 4), indices.first((q - filled) * 6));
+    filled = q + 1;
+    if (c.color.r != 255 || c.color.g != 255 || c.color.b != 255 || c.color.a != 255 || modulated) {
+      SDL_SetTextureColorMod(t, c.color.r, c.color.g, c.color.b);
+      SDL_SetTextureAlphaMod(t, c.color.a);
+      modulated = c.color.r != 255 || c.color.g != 255 || c.color.b != 255 || c.color.a != 255;
+    }
+    SDL_RenderCopyExF(renderer_, t, &c.src, &c.dst, c.angle, nullptr, c.flip);
+  }
+  if (filled < quads) fill(vertices.subspan(filled * 4), indices.first((quads - filled) * 6));
+  if (modulated) {
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+  }
 }
 
 std::shared_ptr<Texture> SdlDevice::createTarget() {

@@ -37,6 +37,7 @@ class SdlDevice : public RenderDevice {
 
  private:
   SDL_Texture* upload(const Texture& texture);
+  void drawSoftware(SDL_Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices);
   std::span<const Vertex> unrectify(std::span<const Vertex> quads);
   void fitFiller(std::span<const Vertex> vertices, std::span<const int> indices, int textureWidth, int textureHeight);
   SDL_Renderer* renderer_;
