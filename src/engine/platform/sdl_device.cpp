@@ -97,12 +97,10 @@ bool asCopy(const Vertex* c, int tw, int th, Copy& out) {
     const float x0 = std::min(c[0].position.x, c[2].position.x), x1 = std::max(c[0].position.x, c[2].position.x);
     const float y0 = std::min(c[0].position.y, c[2].position.y), y1 = std::max(c[0].position.y, c[2].position.y);
     const float l = std::trunc(x0), t = std::trunc(y0);
-    out.dst = {l, t, std::trunc(x1) - l, std::trunc(y1) - t};
-    if (out.dst.w <= 0 || out.dst.h <= 0) return false;
+    out.dst = {l, t, std::trunc(x1) - l, std::trunc(y1) - t};  // may be empty, as the filler's would
   } else {
     const Vec2 centre = (c[0].position + c[2].position) * 0.5f;
     const float w = std::round(std::hypot(U.x, U.y)), h = std::round(std::hypot(V.x, V.y));
-    if (w < 1 || h < 1) return false;
     out.dst = {std::round(centre.x - w / 2), std::round(centre.y - h / 2), w, h};
   }
   out.angle = angle;
@@ -333,7 +331,7 @@ void SdlDevice::drawSoftware(SDL_Texture* t, std::span<const Vertex> vertices, s
       SDL_SetTextureAlphaMod(t, c.color.a);
       modulated = c.color.r != 255 || c.color.g != 255 || c.color.b != 255 || c.color.a != 255;
     }
-    SDL_RenderCopyExF(renderer_, t, &c.src, &c.dst, c.angle, nullptr, c.flip);
+    if (c.dst.w > 0 && c.dst.h > 0) SDL_RenderCopyExF(renderer_, t, &c.src, &c.dst, c.angle, nullptr, c.flip);
   }
   if (filled < quads) fill(vertices.subspan(filled * 4), indices.first((quads - filled) * 6));
   if (modulated) {
