@@ -74,7 +74,8 @@ void Picture::draw(RenderQueue& queue, float globalOrder, const AffineTransform&
     }
   }
   for (Vertex& v : corners_) v.color = color;
-  queue.addQuad(globalOrder, tex, blend, corners_);
+  const bool copy = blend == BlendMode::Alpha && color.a == 255 && tex->opaque();
+  queue.addQuad(globalOrder, tex, copy ? BlendMode::Opaque : blend, corners_);
 }
 
 // --- Sprite --------------------------------------------------------------------------------

@@ -22,6 +22,10 @@ class Texture {
   // picture loaded in its 1x form.
   float scale() const { return scale_; }
   void setScale(float pixelsPerPoint) { scale_ = pixelsPerPoint; }
+  // Every pixel is opaque (a JPEG): drawn at full opacity with alpha blending, it is drawn as a
+  // plain copy instead, which gives the same pixels faster.
+  bool opaque() const { return opaque_; }
+  void setOpaque(bool opaque) { opaque_ = opaque; }
   // The name it was loaded under (a path or a cache key); empty for render targets.
   const std::string& name() const { return name_; }
 
@@ -36,6 +40,7 @@ class Texture {
   std::string name_;
   int width_ = 0, height_ = 0;
   float scale_ = 2;
+  bool opaque_ = false;
   std::unique_ptr<Native> native_;
 };
 

@@ -24,4 +24,14 @@ std::string writePng(const std::string& path, int width, int height, const std::
   return path;
 }
 
+std::string writeJpeg(const std::string& path, int width, int height, std::uint32_t colour) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                                            static_cast<Uint8>(colour)));
+  IMG_SaveJPG(surface, path.c_str(), 95);
+  SDL_FreeSurface(surface);
+  return path;
+}
+
 }  // namespace testing_support

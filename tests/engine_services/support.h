@@ -111,5 +111,7 @@ class FileStateGuard {
 // real decoder reads it back.
 std::string writePng(const std::string& path, int width, int height);
 std::string writePng(const std::string& path, int width, int height, const std::function<std::uint32_t(int x, int y)>& colour);
+// A JPEG of one colour (0xRRGGBB), written by SDL_image.
+std::string writeJpeg(const std::string& path, int width, int height, std::uint32_t colour);
 
 }  // namespace testing_support

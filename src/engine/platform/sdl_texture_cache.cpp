@@ -68,10 +68,14 @@ bool readPictureSize(std::span<const std::uint8_t> b, int& width, int& height) {
 
 namespace {
 
+// A JPEG has no transparency: its texture is opaque.
+bool isJpeg(std::span<const std::uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
+
 // The decoded pixels of a picture, or the line that says why there are none.
 struct Decoded {
   SDL_Surface* pixels = nullptr;
   std::string error;
+  bool opaque = false;
 };
 
 [[gnu::format(printf, 1, 2)]] Decoded fail(const char* format, ...) {
@@ -112,7 +116,7 @@ Decoded decode(std::string_view key, std::span<const std::uint8_t> bytes) {
     if (!pixels) return fail("texture: cannot convert picture \"%.*s\": %s", name, key.data(), SDL_GetError());
   }
   SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
-  return {pixels, {}};
+  return {pixels, {}, isJpeg(bytes)};
 }
 
 // The file a picture is read from and the scale of that form: its 1x form when loading at scale 1
@@ -203,6 +207,7 @@ struct TextureCache::Impl {
     native->surface = d.pixels;
     auto t = std::make_shared<Texture>(std::string(key), d.pixels->w, d.pixels->h, std::move(native));
     t->setScale(pixelsPerPoint);
+    t->setOpaque(d.opaque);
     textures.emplace(std::string(key), t);
     return t;
   }
