@@ -59,6 +59,7 @@ class TracingAudio : public eng::AudioEngine {
     inner_->resumeAllEffects();
   }
   void preloadEffect(const std::string& path) override { inner_->preloadEffect(path); }
+  std::size_t decodedEffectBytes() const override { return inner_->decodedEffectBytes(); }
 
  private:
   std::unique_ptr<eng::AudioEngine> inner_;

@@ -205,4 +205,6 @@ void RecordingAudio::preloadEffect(const std::string& path) {
   if (state_->inner) state_->inner->preloadEffect(path);
 }
 
+std::size_t RecordingAudio::decodedEffectBytes() const { return state_->inner ? state_->inner->decodedEffectBytes() : 0; }
+
 }  // namespace eng

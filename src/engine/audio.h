@@ -28,6 +28,9 @@ class AudioEngine {
   virtual void pauseAllEffects() = 0;   // safe from any thread
   virtual void resumeAllEffects() = 0;  // safe from any thread
   virtual void preloadEffect(const std::string& path) = 0;
+
+  // The bytes of decoded effects held in memory (0 where nothing is decoded).
+  virtual std::size_t decodedEffectBytes() const { return 0; }
 };
 
 // The largest sound file the engine loads: an effect is decoded whole, so its file is bounded
@@ -47,10 +50,13 @@ void setAudio(std::unique_ptr<AudioEngine> engine);
 
 // SDL2_mixer backend. When the audio device cannot be opened it logs one line and returns a
 // silent engine, so the game runs without sound. Files are read through files::readFile (search
-// paths and the read hook apply); effects are decoded once and cached by path; a file that cannot
-// be read or decoded logs once and plays nothing. Pitch is not supported by the mixer and is
-// ignored. Pause and resume take the mixer's audio lock and may be called from any thread.
-std::unique_ptr<AudioEngine> makeMixerAudio();
+// paths and the read hook apply); effects are decoded when played or preloaded and cached by
+// path, up to `decodedBudget` bytes of samples: beyond it the effects played longest ago are
+// freed (never one still playing or paused) and decoded again when next played. A file that
+// cannot be read or decoded logs once and plays nothing. Pitch is not supported by the mixer and
+// is ignored. Pause and resume take the mixer's audio lock and may be called from any thread.
+inline constexpr std::size_t kDecodedEffectBudget = 4 * 1024 * 1024;
+std::unique_ptr<AudioEngine> makeMixerAudio(std::size_t decodedBudget = kDecodedEffectBudget);
 std::unique_ptr<AudioEngine> makeSilentAudio();
 
 // Records every call, with the engine clock's time, and forwards it to an inner engine (or
@@ -83,6 +89,7 @@ class RecordingAudio : public AudioEngine {
   void pauseAllEffects() override;
   void resumeAllEffects() override;
   void preloadEffect(const std::string& path) override;
+  std::size_t decodedEffectBytes() const override;
 
  private:
   struct State;

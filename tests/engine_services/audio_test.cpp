@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/clock.h"
@@ -191,6 +192,43 @@ TEST_F(MixerAudio, PlaysFilesFromTheSearchPathsAndSkipsBadOnesWithOneLineEach) {
   audio->resumeAllEffects();
   audio->stopAllEffects();
   EXPECT_GT(audio->playEffect("snd/beep.wav", false, 1.0f, 0.0f, 1.0f), 0);  // channels are free again
+}
+
+// Decoded effects stay within their budget, the one played longest ago going first, and never one
+// that is still playing; a sound that went is read and decoded again when next played.
+TEST_F(MixerAudio, DecodedEffectsStayWithinTheBudgetButNeverCutOneThatPlays) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (int i = 0; i < 4; ++i) dir.write("snd/s" + std::to_string(i) + ".wav", wavFile(1000));
+  std::size_t one = 0, longBytes = 0;
+  {
+    std::unique_ptr<AudioEngine> probe = eng::makeMixerAudio();
+    probe->preloadEffect("snd/s0.wav");
+    one = probe->decodedEffectBytes();
+    probe->preloadEffect("snd/long.wav");
+    longBytes = probe->decodedEffectBytes() - one;
+  }
+  ASSERT_GT(one, 0u);
+  ASSERT_GT(longBytes, 2 * one);
+  LogCapture log;
+  std::unique_ptr<AudioEngine> audio = eng::makeMixerAudio(one * 5 / 2);  // room for two
+  ASSERT_GT(audio->playEffect("snd/long.wav", true, 1.0f, 0.0f, 1.0f), 0);
+  audio->preloadEffect("snd/s0.wav");
+  audio->preloadEffect("snd/s1.wav");
+  EXPECT_EQ(audio->decodedEffectBytes(), longBytes + one) << "the playing loop stays, over the budget; s0 went for s1";
+  audio->stopAllEffects();
+  audio->preloadEffect("snd/s2.wav");
+  EXPECT_EQ(audio->decodedEffectBytes(), 2 * one) << "the stopped loop went";
+  audio->preloadEffect("snd/s1.wav");  // played again: now s2 is the oldest
+  audio->preloadEffect("snd/s3.wav");
+  EXPECT_EQ(audio->decodedEffectBytes(), 2 * one);
+
+  // Which stayed: with their files gone, only a sound still decoded plays.
+  for (const char* gone : {"snd/s1.wav", "snd/s2.wav"}) std::filesystem::remove(dir.file(gone));
+  EXPECT_GT(audio->playEffect("snd/s1.wav", false, 1.0f, 0.0f, 1.0f), 0);
+  EXPECT_EQ(audio->playEffect("snd/s2.wav", false, 1.0f, 0.0f, 1.0f), 0);
+  EXPECT_EQ(log.count("snd/s2.wav"), 1);
+  EXPECT_GT(audio->playEffect("snd/s0.wav", false, 1.0f, 0.0f, 1.0f), 0) << "decoded again from its file";
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(MixerAudio, MusicPlaysPausesFromAnotherThreadResumesAndStaysLoadedAfterStop) {

@@ -1,5 +1,9 @@
 // The audio engine on SDL2_mixer.
 //
+// Decoded effects are cached by path, least recently played first out: beyond the budget of
+// decoded samples, the sounds played longest ago go (never one that is playing; a paused one
+// counts as playing), and come back decoded again when next played.
+//
 // Threads: the game calls everything on the main thread; the host may call the pause and resume
 // operations from a thread of its own. Our own state (the loaded track, the chunk cache) sits
 // behind `mutex_`, and every mixer call is made while holding it. The mixer's functions take the
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -31,13 +36,13 @@ int mixVolume(float value) {
 
 class MixerAudio final : public AudioEngine {
  public:
-  explicit MixerAudio(int channels) : channels_(channels) {}
+  MixerAudio(int channels, std::size_t budget) : channels_(channels), budget_(budget) {}
   ~MixerAudio() override {
     std::lock_guard lock(mutex_);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     if (music_ != nullptr) Mix_FreeMusic(music_);
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [path, cached] : chunks_) Mix_FreeChunk(cached.chunk);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -132,11 +137,19 @@ class MixerAudio final : public AudioEngine {
     chunkFor(path);
   }
 
+  std::size_t decodedEffectBytes() const override {
+    std::lock_guard lock(mutex_);
+    return decodedBytes_;
+  }
+
 
  private:
   // Called with mutex_ held.
   Mix_Chunk* chunkFor(const std::string& path) {
-    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    if (auto it = chunks_.find(path); it != chunks_.end()) {
+      it->second.lastUse = ++uses_;
+      return it->second.chunk;
+    }
     if (failed_.count(path) != 0) return nullptr;
     files::Bytes bytes;
     if (!readSound(path, bytes)) return nullptr;
@@ -146,8 +159,38 @@ class MixerAudio final : public AudioEngine {
       warnOnce(path, Mix_GetError());
       return nullptr;
     }
-    chunks_.emplace(path, chunk);
+    // The decoder leaves its samples in a buffer sized for the conversion (about three times what
+    // they take): the rest goes back.
+    if (chunk->allocated != 0 && chunk->alen > 0) {
+      if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
+    }
+    evictBeyond(budget_ > chunk->alen ? budget_ - chunk->alen : 0);
+    chunks_.emplace(path, Cached{chunk, ++uses_});
+    decodedBytes_ += chunk->alen;
     return chunk;
+  }
+
+  // Frees the sounds played longest ago, none playing, until at most `bytes` stay decoded (or only
+  // playing ones do). Called with mutex_ held.
+  void evictBeyond(std::size_t bytes) {
+    while (decodedBytes_ > bytes) {
+      auto oldest = chunks_.end();
+      for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+        if ((oldest == chunks_.end() || it->second.lastUse < oldest->second.lastUse) && !isPlaying(it->second.chunk))
+          oldest = it;
+      }
+      if (oldest == chunks_.end()) return;
+      decodedBytes_ -= oldest->second.chunk->alen;
+      Mix_FreeChunk(oldest->second.chunk);
+      chunks_.erase(oldest);
+    }
+  }
+
+  bool isPlaying(const Mix_Chunk* chunk) const {
+    for (int channel = 0; channel < channels_; ++channel) {
+      if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk) return true;
+    }
+    return false;
   }
 
   // Reads a sound file whose size and header are within bounds; false (logged once) otherwise.
@@ -179,15 +222,22 @@ class MixerAudio final : public AudioEngine {
   Mix_Music* music_ = nullptr;
   std::string musicPath_;
   files::Bytes musicBytes_;
-  std::map<std::string, Mix_Chunk*> chunks_;
+  struct Cached {
+    Mix_Chunk* chunk;
+    std::uint64_t lastUse;  // the count of plays when it last played
+  };
+  std::map<std::string, Cached> chunks_;
   std::set<std::string> failed_;
   int channels_;
+  std::size_t budget_;
+  std::size_t decodedBytes_ = 0;
+  std::uint64_t uses_ = 0;
   int nextId_ = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioEngine> makeMixerAudio() {
+std::unique_ptr<AudioEngine> makeMixerAudio(std::size_t decodedBudget) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     logWarn("audio: no audio device (%s); the game runs silent", SDL_GetError());
     return makeSilentAudio();
@@ -199,7 +249,7 @@ std::unique_ptr<AudioEngine> makeMixerAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return makeSilentAudio();
   }
-  return std::make_unique<MixerAudio>(Mix_AllocateChannels(kFirstChannels));
+  return std::make_unique<MixerAudio>(Mix_AllocateChannels(kFirstChannels), decodedBudget);
 }
 
 }  // namespace eng
