@@ -63,7 +63,6 @@ void BM_order_visit(benchmark::State& state) {
     eng::director().reset();
     // Every run reads its pictures and figures again.
     eng::ArmatureDataManager::shared().clear();
-    GameData::sharedGameData()->armatLoaded = {};
     eng::TextureCache::shared().clear();
     eng::clock::setStartSeconds(1797940800);
     ScriptPlayer script(*steps, [](const std::string&) { return false; });

@@ -51,7 +51,6 @@ class GameData {
   // ---- in memory (Doflush writes them) ----
   int currentCustomer = 0;  // 0..4, set by the order counter; not persisted
   int currentDish = -1;     // 0..7, -1 until the first order of the process; not persisted
-  std::array<std::uint8_t, kArmatKindCount> armatLoaded{};  // kinds whose files are registered
   int isloop = 0;
   int dlvl = 0;
   int dlvl_pos = 0;
@@ -122,11 +121,12 @@ class GameData {
   void PlayFanyici(int first, int second, float ignored = 0.0f);
 
   // ---- figures (src/core/game_data_armat.cpp) ----
-  // Registers the animation files of an armature kind once per kind; a kind above 9 has none.
+  // Registers the animation files of an armature kind (each read while no scene showed it); a kind
+  // above 9 has none.
   void initArmat(int kind);
   // The sheet pictures of a figure kind (none for an unknown kind), for reading them ahead.
   static std::vector<std::string> armatPictures(int kind);
-  // Registers the files of a named figure, on every call.
+  // The same for a named figure.
   void initArmat(const char* name);
   // The celebration: fireworks added to node at the centre of size, z-order 1111, playing "go".
   void shaoLihua(eng::Node* node, eng::Size size);

@@ -7,8 +7,6 @@
 
 void GameData::initArmat(int kind) {
   if (kind < 0 || kind >= kArmatKindCount) return;  // a kind above 9 has no files
-  if (armatLoaded[kind]) return;
-  armatLoaded[kind] = 1;
   const char* name = kArmatKinds[kind].name;
   for (int file = 0; file < kArmatKinds[kind].fileCount; ++file) {
     eng::ArmatureDataManager::shared().addArmatureFile(assetPath("picTinker/ani/%s/%s%i.vexth", name, name, file),

@@ -320,6 +320,7 @@ ArmatureDataManager& ArmatureDataManager::shared() {
 void ArmatureDataManager::clear() {
   loadedFiles_.clear();
   armatures_.clear();
+  brokenSheets_.clear();
   reported_.clear();
   stats_ = {};
 }
@@ -364,6 +365,8 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
   const auto frames = read.value_or(std::map<std::string, SpriteFrame, std::less<>>{});
   // A missing sheet or an unreadable frame list has said so: no line for each frame it lacks.
   bool missingLogged = !read;
+  // Read again later, such a file would say so again: it stays registered.
+  if (!read) brokenSheets_.push_back(key);
   for (const auto& data : found) {
     for (ArmatureBone& bone : data->bones) {
       for (const std::string& name : bone.displayNames) {
@@ -399,8 +402,8 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
     }
     data->restBox = {x0, y0, x1 - x0, y1 - y0};
     // A later file with the same armature name replaces the earlier one.
-    std::erase_if(armatures_, [&](const auto& a) { return a->name == data->name; });
-    armatures_.push_back(data);
+    std::erase_if(armatures_, [&](const Registered& a) { return a.data->name == data->name; });
+    armatures_.push_back({key, data});
   }
   loadedFiles_.push_back(key);
   ++stats_.filesLoaded;
@@ -408,10 +411,24 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
 }
 
 std::shared_ptr<const ArmatureData> ArmatureDataManager::find(std::string_view armature) const {
-  for (const auto& a : armatures_) {
-    if (a->name == armature) return a;
+  for (const Registered& a : armatures_) {
+    if (a.data->name == armature) return a.data;
   }
   return nullptr;
+}
+
+void ArmatureDataManager::removeUnused() {
+  // A file stays while a node shows one of its figures (the node holds the figure's data).
+  std::vector<std::string_view> shown(brokenSheets_.begin(), brokenSheets_.end());
+  for (const Registered& a : armatures_)
+    if (a.data.use_count() > 1) shown.push_back(a.file);
+  auto isShown = [&](std::string_view file) { return std::find(shown.begin(), shown.end(), file) != shown.end(); };
+  std::vector<std::string> gone;
+  for (const Registered& a : armatures_)
+    if (!isShown(a.file) && std::find(gone.begin(), gone.end(), a.file) == gone.end()) gone.push_back(a.file);
+  std::erase_if(armatures_, [&](const Registered& a) { return !isShown(a.file); });
+  // (A file whose figures a later file replaced, all of them, stays read: it is not read again.)
+  std::erase_if(loadedFiles_, [&](const std::string& f) { return std::find(gone.begin(), gone.end(), f) != gone.end(); });
 }
 
 void ArmatureDataManager::reportMissingMovement(std::string_view armature, std::string_view movement) {

@@ -70,8 +70,8 @@ class ArmatureDataManager {
   static ArmatureDataManager& shared();
 
   // Registers one figure's sheet picture (read through eng::files, so the game's read hook sees
-  // it), its .plist frame list and its JSON description. Each description file is read once per
-  // process: a later call naming it again does nothing. False, with one log line naming the file,
+  // it), its .plist frame list and its JSON description. Each description file is read once while
+  // it stays registered: a later call naming it again does nothing. False, with one log line naming the file,
   // when the description cannot be read or parsed (then nothing of it is registered); a missing
   // picture or frame list only leaves the displays empty (logged once).
   bool addArmatureFile(std::string_view picture, std::string_view frameList, std::string_view description);
@@ -86,6 +86,11 @@ class ArmatureDataManager {
   Stats stats() const { return stats_; }
   // Forgets every registration (tests).
   void clear();
+  // Forgets the files none of whose figures a node shows (the director calls it once a left scene
+  // is destroyed, before the texture cache drops the pictures no one holds: so their sheets go
+  // too). A later addArmatureFile naming one reads it again. A file whose sheet or frame list
+  // failed stays (it would only say so again).
+  void removeUnused();
 
   // Logs a movement name that an armature lacks, once per armature and name.
   void reportMissingMovement(std::string_view armature, std::string_view movement);
@@ -93,7 +98,12 @@ class ArmatureDataManager {
  private:
   ArmatureDataManager() = default;
   std::vector<std::string> loadedFiles_;
-  std::vector<std::shared_ptr<ArmatureData>> armatures_;
+  struct Registered {
+    std::string file;  // the description it came from
+    std::shared_ptr<ArmatureData> data;
+  };
+  std::vector<Registered> armatures_;
+  std::vector<std::string> brokenSheets_;  // files whose sheet or frame list failed: never read again
   std::vector<std::string> reported_;
   Stats stats_;
 };

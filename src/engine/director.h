@@ -116,6 +116,10 @@ class Director {
   // Keeps a released node until the next safe point (end of frame or input event).
   void destroyLater(std::unique_ptr<Node> node);
   void destroyReleased();
+  // A layer that stands for a screen of its own (a mini-game over the station) has been removed:
+  // once the released nodes are destroyed, the figures and pictures no node shows go, as when a
+  // scene is left.
+  void layerLeft() { sceneLeft_ = true; }
 
   Director(const Director&) = delete;
   Director& operator=(const Director&) = delete;

@@ -15,6 +15,8 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/texture_cache.h"
+#include "engine_fixture.h"
 
 namespace {
 
@@ -230,6 +232,43 @@ TEST_F(ArmatureTest, BadDescriptionsRegisterNothingWithOneLine) {
     EXPECT_NE(logs[0].find(c.logged), std::string::npos) << logs[0];
   }
   EXPECT_FALSE(eng::ArmatureDataManager::shared().addArmatureFile("a.png", "a.plist", "missing.ExportJson"));
+}
+
+// A figure's file stays registered while a node shows one of its figures; once a left scene is
+// gone, the files of figures no one shows are forgotten, their sheets leave the texture cache,
+// and they are read again when next asked for.
+TEST_F(ArmatureTest, AFileNoSceneShowsAnyMoreIsReadAgainWhenNextAsked) {
+  auto& manager = eng::ArmatureDataManager::shared();
+  for (const char* name : {"puppet", "robot"}) {
+    std::string text = kPuppet;
+    text.replace(text.find("\"puppet\""), 8, std::string("\"") + name + "\"");
+    write(std::string(name) + ".ExportJson", text);
+    const std::vector<std::uint8_t> png = enginetest::makePng(8, 8, [](int, int) { return eng::Color4B{9, 9, 9, 255}; });
+    std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::string frames;
+    for (const char* frame : {"body.png", "arm.png", "arm_up.png"})
+      frames += std::string("<key>") + frame + "</key><dict><key>frame</key><string>{{0,0},{4,4}}</string></dict>";
+    write(std::string(name) + ".plist", "<plist><dict><key>frames</key><dict>" + frames + "</dict></dict></plist>");
+    ASSERT_TRUE(manager.addArmatureFile(std::string(name) + ".png", std::string(name) + ".plist", std::string(name) + ".ExportJson"));
+  }
+  auto left = eng::Scene::create();
+  left->addChild(eng::Armature::create("puppet"));
+  left->addChild(eng::Armature::create("robot"));
+  eng::director().runWithScene(std::move(left));
+  eng::director().stepFrame();
+  auto next = eng::Scene::create();
+  next->addChild(eng::Armature::create("robot"));  // the next screen shows the robot too
+  eng::director().replaceScene(std::move(next));
+  eng::director().stepFrame();
+
+  EXPECT_EQ(eng::TextureCache::shared().find("puppet.png"), nullptr);
+  EXPECT_NE(eng::TextureCache::shared().find("robot.png"), nullptr);
+  for (const char* file : {"puppet.ExportJson", "robot.ExportJson"}) write(file, "not json any more");
+  EXPECT_EQ(manager.find("puppet"), nullptr);
+  EXPECT_FALSE(manager.addArmatureFile("puppet.png", "puppet.plist", "puppet.ExportJson")) << "read again";
+  EXPECT_NE(manager.find("robot"), nullptr);
+  EXPECT_TRUE(manager.addArmatureFile("robot.png", "robot.plist", "robot.ExportJson")) << "still registered";
+  EXPECT_EQ(manager.stats().filesLoaded, 2);
 }
 
 TEST_F(ArmatureTest, FigureMovesOnTheEngineClock) {

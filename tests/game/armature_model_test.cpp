@@ -85,8 +85,7 @@ TEST_F(ArmatureModelTest, KindsRegisterTheirFilesOnce) {
   const auto& manager = eng::ArmatureDataManager::shared();
   ASSERT_NE(add(ArmatBear), nullptr);
   ASSERT_NE(add(ArmatBear), nullptr);
-  EXPECT_EQ(manager.stats().requests, 1);
-  EXPECT_EQ(GameData::sharedGameData()->armatLoaded[ArmatBear], 1);
+  EXPECT_EQ(manager.stats().filesLoaded, 1);
 
   // Kinds 8 and 9 have no name, so no figure; above 9 nothing is even registered.
   EXPECT_EQ(ArmatureModel::create(static_cast<ArmatType>(8)), nullptr);
@@ -95,10 +94,11 @@ TEST_F(ArmatureModelTest, KindsRegisterTheirFilesOnce) {
   EXPECT_EQ(ArmatureModel::create(static_cast<ArmatType>(12)), nullptr);
   EXPECT_EQ(manager.stats().requests, before);
 
-  // By name: registered on every call (the data manager still reads the file once).
+  // By name: the same (the data manager reads the file once).
   EXPECT_NE(ArmatureModel::create("monkey"), nullptr);
   EXPECT_NE(ArmatureModel::create("monkey"), nullptr);
   EXPECT_EQ(manager.stats().requests, before + 2);
+  EXPECT_EQ(manager.stats().filesLoaded, 2);
   EXPECT_EQ(ArmatureModel::create("nobody"), nullptr);
 }
 

@@ -37,7 +37,6 @@ class PictureScaleScreens : public ScreenEnv {
     headless.reset();
     headless = std::make_unique<eng::Headless>(eng::HeadlessOptions{.width = width, .height = height, .rendering = false});
     eng::ArmatureDataManager::shared().clear();
-    GameData::sharedGameData()->armatLoaded = {};
     eng::TextureCache::shared().clear();
     eng::TextureCache::shared().setScaledPicturesEnabled(scaled);
     eng::clock::setStartSeconds(kClock);

@@ -11,6 +11,7 @@
 #include "core/game_data.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/texture_cache.h"
 #include "kitchen/prep/game_cut1.h"
 #include "kitchen/prep/game_cut_xhs.h"
 #include "screen_env.h"
@@ -412,6 +413,8 @@ TEST_F(SliceCuttingTest, TapsOnACutterNeverOpenASecondMiniGame) {
   EXPECT_EQ(layers(), 1u);
   advance(1);
   EXPECT_EQ(layer<GameCut1>(), nullptr);  // spun away and removed
+  EXPECT_EQ(eng::TextureCache::shared().find("picTinker/cut/bg_cut.vxjpg"), nullptr) << "its pictures went with it";
+  EXPECT_NE(eng::TextureCache::shared().find("picTinker/cutready/bg_cutready.vxjpg"), nullptr) << "the station's stay";
   tap({480, 205});  // the bean's board opens the next one
   EXPECT_EQ(layers(), 2u);
 }

@@ -226,6 +226,7 @@ void GameShowCailiao::hidClayerII(float) {
   if (miniGame == nullptr) return;
   miniGame->removeFromParent();
   miniGame = nullptr;
+  eng::director().layerLeft();  // its pictures go, as a left screen's
 }
 
 void GameShowCailiao::goFry(float) {
