@@ -53,7 +53,6 @@ void BM_order_counter_frame(benchmark::State& state) {
     eng::Headless headless({.width = width, .height = height, .rendering = true});
     eng::director().reset();
     eng::ArmatureDataManager::shared().clear();
-    GameData::sharedGameData()->armatLoaded = {};
     eng::TextureCache::shared().clear();
     eng::TextureCache::shared().setScaledPicturesEnabled(scaled);
     eng::clock::setStartSeconds(1797940800);
