@@ -128,6 +128,7 @@ void Director::stepFrame() {
   inFrame_ = false;
   destroyReleased();
   if (rendering_ && device_) drawFrame();
+  TextureCache::shared().uploadAhead();
 }
 
 void Director::startAnimation() { animating_ = true; }

@@ -28,6 +28,10 @@ class TextureCache {
   // plays), so that addImage only makes their textures. Paths already cached or queued are skipped.
   // The files' search paths and read hook must not change while pictures are being read ahead.
   void prefetch(std::span<const std::string> paths);
+  // Puts one picture read ahead on the director's render device, before it is asked for: the
+  // director calls it once a frame, after drawing, so that the frame that opens the next screen
+  // does not upload its pictures too. Main thread only.
+  void uploadAhead();
 
   // Pictures come in two forms (picture_scale.h): the director sets the scale to load from the
   // frame's pixels per point. A picture is loaded in the form of this scale, or in its 2x form when

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <numbers>
 #include <tuple>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/log.h"
@@ -118,7 +119,36 @@ Texture::~Texture() = default;
 Texture::Native::~Native() {
   // A renderer frees its textures when it is destroyed; free ours only while it lives.
   if (texture && SdlDevice::isAlive(device)) SDL_DestroyTexture(texture);
-  if (surface) SDL_FreeSurface(surface);
+}
+
+PicturePixels::PicturePixels(PicturePixels&& other) noexcept
+    : data(std::exchange(other.data, nullptr)), pitch(other.pitch), format(other.format) {}
+
+PicturePixels& PicturePixels::operator=(PicturePixels&& other) noexcept {
+  if (this != &other) {
+    SDL_free(data);
+    data = std::exchange(other.data, nullptr);
+    pitch = other.pitch;
+    format = other.format;
+  }
+  return *this;
+}
+
+PicturePixels::~PicturePixels() { SDL_free(data); }
+
+bool PicturePixels::decode(PictureDecoder& decoder) {
+  SDL_free(data);
+  pitch = decoder.width() * 4;
+  format = decoder.format();
+  data = SDL_malloc(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(decoder.height()));
+  if (!data) {
+    decoder.fail("out of memory");
+    return false;
+  }
+  if (decoder.decode(data, pitch)) return true;
+  SDL_free(data);
+  data = nullptr;
+  return false;
 }
 
 bool SdlDevice::isAlive(std::uint64_t deviceId) { return liveDevices().count(deviceId) != 0; }
@@ -253,16 +283,59 @@ void SdlDevice::beginTarget(Texture* target, Color4B clear) {
 SDL_Texture* SdlDevice::upload(const Texture& texture) {
   Texture::Native* n = texture.native();
   if (!n) return nullptr;
-  if (n->texture && n->device == id_) return n->texture;
-  if (n->target || !n->surface) return nullptr;  // a target of another device
+  if (n->device == id_ && (n->texture || n->failed)) return n->texture;
+  if (n->target) return nullptr;  // a target of another device
   if (n->texture && isAlive(n->device)) SDL_DestroyTexture(n->texture);
-  n->texture = SDL_CreateTextureFromSurface(renderer_, n->surface);
+  n->texture = nullptr;
   n->device = id_;
-  if (!n->texture) {
-    logError("render: cannot upload texture \"%s\": %s", texture.name().c_str(), SDL_GetError());
+  std::string error = "no pixels";
+  if (n->pending.data) {
+    n->texture = fromPixels(n->pending, texture.pixelWidth(), texture.pixelHeight(), error);
+    if (n->texture) n->pending = {};
+  } else if (n->source) {
+    PictureDecoder decoder(*n->source);
+    if (!decoder.start()) error = decoder.error();
+    else if (decoder.width() != texture.pixelWidth() || decoder.height() != texture.pixelHeight()) error = "its size changed";
+    else n->texture = fromDecoder(decoder, error);
+  }
+  n->failed = n->texture == nullptr;
+  if (n->failed) logError("render: cannot upload texture \"%s\": %s", texture.name().c_str(), error.c_str());
+  return n->texture;
+}
+
+SDL_Texture* SdlDevice::fromPixels(const PicturePixels& pixels, int width, int height, std::string& error) {
+  // Static: a renderer whose textures live in its own memory keeps no second copy of the pixels.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, pixels.format, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (t && SDL_UpdateTexture(t, nullptr, pixels.data, pixels.pitch) == 0) return t;
+  error = SDL_GetError();
+  if (t) SDL_DestroyTexture(t);
+  return nullptr;
+}
+
+SDL_Texture* SdlDevice::fromDecoder(PictureDecoder& decoder, std::string& error) {
+  if (!software_) {  // the driver's memory: decoded into a buffer, copied once, freed
+    PicturePixels p;
+    if (!p.decode(decoder)) {
+      error = decoder.error();
+      return nullptr;
+    }
+    return fromPixels(p, decoder.width(), decoder.height(), error);
+  }
+  // The software renderer's texture is plain memory: the picture is decoded straight into it.
+  SDL_Texture* t = SDL_CreateTexture(renderer_, decoder.format(), SDL_TEXTUREACCESS_STREAMING, decoder.width(), decoder.height());
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+    error = SDL_GetError();
+    if (t) SDL_DestroyTexture(t);
     return nullptr;
   }
-  return n->texture;
+  const bool decoded = decoder.decode(pixels, pitch);
+  SDL_UnlockTexture(t);
+  if (decoded) return t;
+  error = decoder.error();
+  SDL_DestroyTexture(t);
+  return nullptr;
 }
 
 void SdlDevice::drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,

@@ -3,18 +3,39 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/platform/picture_decoder.h"
 #include "engine/render.h"
 #include "engine/texture.h"
 
 namespace eng {
 
+// Decoded pixels that no device holds yet (read ahead on the worker, or made with no device to
+// take them); the first upload copies them and frees them.
+struct PicturePixels {
+  void* data = nullptr;  // SDL_malloc'd rows
+  int pitch = 0;
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  PicturePixels() = default;
+  PicturePixels(PicturePixels&& other) noexcept;
+  PicturePixels& operator=(PicturePixels&& other) noexcept;
+  ~PicturePixels();
+  // Decodes a started decoder's picture into a buffer of its own; false, with the decoder's error, if damaged.
+  bool decode(PictureDecoder& decoder);
+};
+
 struct Texture::Native {
-  SDL_Surface* surface = nullptr;  // the decoded pixels (kept: uploads again to a new device)
-  SDL_Texture* texture = nullptr;  // the copy on the device that uploaded it
+  // The picture's file as read: a device that has not got the picture decodes it again from here
+  // (the decoded pixels live on one device only).
+  std::shared_ptr<const std::vector<std::uint8_t>> source;
+  PicturePixels pending;           // pixels waiting for their first upload
+  SDL_Texture* texture = nullptr;  // the pixels on the device that uploaded them
   std::uint64_t device = 0;        // id of that device
-  bool target = false;             // a render target (no surface)
+  bool target = false;             // a render target (nothing to upload)
+  bool failed = false;             // could not be put on that device (not tried there again)
   ~Native();
 };
 
@@ -35,8 +56,19 @@ class SdlDevice : public RenderDevice {
   SDL_Renderer* renderer() const { return renderer_; }
   static bool isAlive(std::uint64_t deviceId);
 
- private:
+  std::uint64_t id() const { return id_; }
+
+  // The texture of a picture on this device (main thread only): its pending pixels if it has them
+  // (then freed), else its source decoded again. Null, with one log line naming the picture, when
+  // it cannot be made (not tried again on this device).
   SDL_Texture* upload(const Texture& texture);
+  // A texture of a started decoder's picture, decoded straight into the texture's memory where the
+  // renderer allows it (the software renderer's), else through one buffer freed at once. Null, with
+  // why in error, when the picture is damaged or the device refuses.
+  SDL_Texture* fromDecoder(PictureDecoder& decoder, std::string& error);
+
+ private:
+  SDL_Texture* fromPixels(const PicturePixels& pixels, int width, int height, std::string& error);
   void drawSoftware(SDL_Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices);
   std::span<const Vertex> unrectify(std::span<const Vertex> quads);
   void fitFiller(std::span<const Vertex> vertices, std::span<const int> indices, int textureWidth, int textureHeight);

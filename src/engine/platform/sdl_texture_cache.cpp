@@ -1,6 +1,6 @@
-// The texture cache on SDL2_image: decoding from memory, format taken from the content.
+// The texture cache on the SDL backends: pictures decoded from memory (format taken from the content)
+// by the build's picture decoder, straight onto the director's device where it can.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,9 +14,11 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/picture_scale.h"
+#include "engine/platform/picture_decoder.h"
 #include "engine/platform/sdl_device.h"
 #include "engine/texture_cache.h"
 
@@ -71,52 +73,56 @@ namespace {
 // A JPEG has no transparency: its texture is opaque.
 bool isJpeg(std::span<const std::uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
-// The decoded pixels of a picture, or the line that says why there are none.
+using SharedBytes = std::shared_ptr<const files::Bytes>;
+
+[[gnu::format(printf, 1, 2)]] std::string line(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Checks a picture and starts its decoder; empty, or the line that says why it is not decoded.
+// Touches nothing shared, so a worker thread may run it.
+std::string start(std::string_view key, std::span<const std::uint8_t> bytes, PictureDecoder& decoder) {
+  const auto name = static_cast<int>(key.size());
+  int w = 0, h = 0;
+  // The game's pictures are PNG and JPEG; any other format (which a decoder might take, whatever
+  // size it declares) is refused before decoding.
+  if (!readPictureSize(bytes, w, h)) return line("texture: picture \"%.*s\" is not a PNG or JPEG picture; not decoded", name, key.data());
+  if (w > TextureCache::maxPictureSide || h > TextureCache::maxPictureSide || w <= 0 || h <= 0)
+    return line("texture: picture \"%.*s\" declares %d x %d pixels (at most %d a side); not decoded", name, key.data(), w, h,
+                TextureCache::maxPictureSide);
+  if (!decoder.start()) return line("texture: cannot decode picture \"%.*s\": %s", name, key.data(), decoder.error().c_str());
+  if (decoder.width() > TextureCache::maxPictureSide || decoder.height() > TextureCache::maxPictureSide || decoder.width() <= 0 ||
+      decoder.height() <= 0)
+    return line("texture: picture \"%.*s\" is %d x %d pixels (at most %d a side)", name, key.data(), decoder.width(),
+                decoder.height(), TextureCache::maxPictureSide);
+  return {};
+}
+
+// A picture's file, with its pixels when it was decoded ahead, or the line that says why it was not.
 struct Decoded {
-  SDL_Surface* pixels = nullptr;
+  SharedBytes bytes;
+  std::string file;  // the file read, when not the name asked for
+  int width = 0, height = 0;
+  PicturePixels pixels;
   std::string error;
   bool opaque = false;
 };
 
-[[gnu::format(printf, 1, 2)]] Decoded fail(const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  return {nullptr, line};
-}
-
-// Checks and decodes one picture; touches nothing shared, so a worker thread may run it.
-Decoded decode(std::string_view key, std::span<const std::uint8_t> bytes) {
-  const auto name = static_cast<int>(key.size());
-  int w = 0, h = 0;
-  // The game's pictures are PNG and JPEG; any other format (which the decoder would take, whatever
-  // size it declares) is refused before decoding.
-  if (!readPictureSize(bytes, w, h)) return fail("texture: picture \"%.*s\" is not a PNG or JPEG picture; not decoded", name, key.data());
-  if (w > TextureCache::maxPictureSide || h > TextureCache::maxPictureSide || w <= 0 || h <= 0)
-    return fail("texture: picture \"%.*s\" declares %d x %d pixels (at most %d a side); not decoded", name, key.data(), w, h,
-                TextureCache::maxPictureSide);
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-  if (!decoded) return fail("texture: cannot decode picture \"%.*s\": %s", name, key.data(), IMG_GetError());
-  if (decoded->w > TextureCache::maxPictureSide || decoded->h > TextureCache::maxPictureSide) {
-    SDL_FreeSurface(decoded);
-    return fail("texture: picture \"%.*s\" is %d x %d pixels (at most %d a side)", name, key.data(), decoded->w, decoded->h,
-                TextureCache::maxPictureSide);
-  }
-  // A 32-bit picture with alpha (what the PNG decoder gives for RGBA) is kept as decoded: the
-  // renderer takes it as it stands, and a conversion pass here would add about a quarter to the decode.
-  // Other layouts (RGB, palettes, JPEG) become ARGB8888 so that every texture blends alike.
-  SDL_Surface* pixels = decoded;
-  const Uint32 format = decoded->format->format;
-  if (SDL_BITSPERPIXEL(format) != 32 || !SDL_ISPIXELFORMAT_ALPHA(format) || SDL_ISPIXELFORMAT_INDEXED(format)) {
-    pixels = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (!pixels) return fail("texture: cannot convert picture \"%.*s\": %s", name, key.data(), SDL_GetError());
-  }
-  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
-  return {pixels, {}, isJpeg(bytes)};
+Decoded decodeAhead(std::string_view key, files::Bytes bytes) {
+  Decoded d;
+  d.bytes = std::make_shared<const files::Bytes>(std::move(bytes));
+  PictureDecoder decoder(*d.bytes);
+  d.error = start(key, *d.bytes, decoder);
+  if (d.error.empty() && !d.pixels.decode(decoder))
+    d.error = line("texture: cannot decode picture \"%.*s\": %s", static_cast<int>(key.size()), key.data(), decoder.error().c_str());
+  d.width = decoder.width();
+  d.height = decoder.height();
+  return d;
 }
 
 // The file a picture is read from and the scale of that form: its 1x form when loading at scale 1
@@ -143,6 +149,9 @@ struct Prefetch {
     bool started = false, done = false, unreadable = false;
     float scale = 2;  // asked for when queued; then the scale of the form read
     Decoded result;
+    // Put on the device ahead by the main thread (texture null: it could not be, and said so).
+    bool made = false;
+    std::shared_ptr<Texture> texture;
   };
   std::mutex mutex;
   std::condition_variable changed;
@@ -164,12 +173,13 @@ struct Prefetch {
       it->second.started = true;
       const PictureFile file = pictureFile(path, it->second.scale);
       lock.unlock();
-      const files::Bytes bytes = files::readFile(file.path);
-      Decoded d = bytes.empty() ? Decoded{} : decode(file.path, bytes);
+      files::Bytes bytes = files::readFile(file.path);
+      const bool unreadable = bytes.empty();
+      Decoded d = unreadable ? Decoded{} : decodeAhead(file.path, std::move(bytes));
       lock.lock();
       it = jobs.find(path);  // jobs are never erased while started and not done
       it->second.scale = file.scale;
-      it->second.unreadable = bytes.empty();
+      it->second.unreadable = unreadable;
       it->second.result = std::move(d);
       it->second.done = true;
       changed.notify_all();
@@ -183,8 +193,6 @@ struct Prefetch {
     changed.wait(lock, [this] {
       return std::none_of(jobs.begin(), jobs.end(), [](const auto& kv) { return kv.second.started && !kv.second.done; });
     });
-    for (auto& [path, job] : jobs)
-      if (job.result.pixels) SDL_FreeSurface(job.result.pixels);
     jobs.clear();
   }
 };
@@ -199,16 +207,47 @@ struct TextureCache::Impl {
   bool scaled = true;
 
   std::shared_ptr<Texture> make(std::string_view key, Decoded d, float pixelsPerPoint = 2) {
-    if (!d.pixels) {
+    std::shared_ptr<Texture> t = create(key, std::move(d), pixelsPerPoint);
+    if (t) textures.emplace(std::string(key), t);
+    return t;
+  }
+
+  // The texture of a picture, made on the main thread. On the director's device when it is an SDL
+  // one: decoded straight into the texture there (or the pixels decoded ahead copied once and
+  // freed); otherwise the pixels wait in the texture for the first device that draws it. Lines
+  // name the file the picture was read from.
+  std::shared_ptr<Texture> create(std::string_view key, Decoded d, float pixelsPerPoint) {
+    if (!d.error.empty()) {
       logWarn("%s", d.error.c_str());
       return nullptr;
     }
+    auto* device = dynamic_cast<SdlDevice*>(Director::shared().renderDevice());
     auto native = std::make_unique<Texture::Native>();
-    native->surface = d.pixels;
-    auto t = std::make_shared<Texture>(std::string(key), d.pixels->w, d.pixels->h, std::move(native));
+    native->source = d.bytes;
+    if (d.pixels.data) {
+      native->pending = std::move(d.pixels);
+    } else {
+      const std::string_view file = d.file.empty() ? key : std::string_view(d.file);
+      PictureDecoder decoder(*d.bytes);
+      if (std::string error = start(file, *d.bytes, decoder); !error.empty()) {
+        logWarn("%s", error.c_str());
+        return nullptr;
+      }
+      d.width = decoder.width();
+      d.height = decoder.height();
+      std::string error;
+      const bool made = device ? (native->texture = device->fromDecoder(decoder, error)) != nullptr : native->pending.decode(decoder);
+      if (!made) {
+        logWarn("texture: cannot decode picture \"%.*s\": %s", static_cast<int>(file.size()), file.data(),
+                device ? error.c_str() : decoder.error().c_str());
+        return nullptr;
+      }
+      if (device) native->device = device->id();
+    }
+    auto t = std::make_shared<Texture>(std::string(key), d.width, d.height, std::move(native));
     t->setScale(pixelsPerPoint);
-    t->setOpaque(d.opaque);
-    textures.emplace(std::string(key), t);
+    t->setOpaque(isJpeg(*d.bytes));
+    if (device) device->upload(*t);  // pixels decoded ahead: on the device now, and freed
     return t;
   }
 };
@@ -218,10 +257,7 @@ TextureCache& TextureCache::shared() {
   return *cache;
 }
 
-TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {
-  if ((IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) & (IMG_INIT_PNG | IMG_INIT_JPG)) != (IMG_INIT_PNG | IMG_INIT_JPG))
-    logWarn("texture: picture decoders missing: %s", IMG_GetError());
-}
+TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
 
 TextureCache::~TextureCache() = default;
 
@@ -251,6 +287,29 @@ void TextureCache::prefetch(std::span<const std::string> paths) {
   p.changed.notify_all();
 }
 
+void TextureCache::uploadAhead() {
+  if (!dynamic_cast<SdlDevice*>(Director::shared().renderDevice())) return;  // pixels wait for a device
+  Prefetch& p = impl_->prefetch;
+  std::string path;
+  Decoded decoded;
+  float scale = 2;
+  {
+    std::lock_guard lock(p.mutex);
+    auto it = std::find_if(p.jobs.begin(), p.jobs.end(), [](const auto& kv) {
+      const Prefetch::Job& j = kv.second;
+      return j.done && !j.made && j.result.pixels.data;
+    });
+    if (it == p.jobs.end()) return;
+    path = it->first;
+    decoded = std::move(it->second.result);
+    scale = it->second.scale;
+    it->second.made = true;  // only the main thread erases jobs: it stays while the texture is made
+  }
+  std::shared_ptr<Texture> texture = impl_->create(path, std::move(decoded), scale);
+  std::lock_guard lock(p.mutex);
+  p.jobs.find(path)->second.texture = std::move(texture);
+}
+
 std::shared_ptr<Texture> TextureCache::addImage(std::string_view path) {
   if (auto t = find(path)) return t;
   if (impl_->failed.find(path) != impl_->failed.end()) return nullptr;
@@ -273,17 +332,24 @@ std::shared_ptr<Texture> TextureCache::load(std::string_view path) {
         logWarn("texture: cannot read picture \"%.*s\"", static_cast<int>(path.size()), path.data());
         return nullptr;
       }
+      if (job.made) {
+        if (job.texture) impl_->textures.emplace(std::string(path), job.texture);
+        return job.texture;
+      }
       return impl_->make(path, std::move(job.result), job.scale);
     }
     if (it != p.jobs.end()) p.jobs.erase(it);  // still queued: decoded here instead
   }
   const PictureFile file = pictureFile(path, pictureScale());
-  const files::Bytes bytes = files::readFile(file.path);
+  files::Bytes bytes = files::readFile(file.path);
   if (bytes.empty()) {
     logWarn("texture: cannot read picture \"%.*s\"", static_cast<int>(path.size()), path.data());
     return nullptr;
   }
-  return impl_->make(path, decode(file.path, bytes), file.scale);
+  Decoded read;
+  read.bytes = std::make_shared<const files::Bytes>(std::move(bytes));
+  read.file = file.path;
+  return impl_->make(path, std::move(read), file.scale);
 }
 
 void TextureCache::setPictureScale(float scale) { impl_->scale = scale; }
@@ -292,7 +358,9 @@ void TextureCache::setScaledPicturesEnabled(bool enabled) { impl_->scaled = enab
 
 std::shared_ptr<Texture> TextureCache::addImageData(std::string_view key, std::span<const std::uint8_t> bytes) {
   if (auto t = find(key)) return t;
-  return impl_->make(key, decode(key, bytes));
+  Decoded given;
+  given.bytes = std::make_shared<const files::Bytes>(bytes.begin(), bytes.end());
+  return impl_->make(key, std::move(given));
 }
 
 std::shared_ptr<Texture> TextureCache::find(std::string_view key) const {
