@@ -66,6 +66,8 @@ const char* commandLineUsage() {
          "  --autoplay              the game plays itself, visit after visit, as a child would\n"
          "  --autoplay-shots DIR    the same, headless without drawing but for a screenshot\n"
          "                          into DIR every five game minutes, and a report each minute\n"
+         "  --first-frame-time      headless: draw the first frame as a window would show it and\n"
+         "                          print when it was done\n"
          "  --data-dir DIR          where the settings live\n"
          "  --assets DIR            the asset tree (default: next to the binary, or $TK_ASSETS)\n"
          "  --clock-start SECONDS   fixes the clock's current time, so random choices repeat\n"
@@ -98,6 +100,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     }
     if (option == "--autoplay") {
       line.autoplay = true;
+      continue;
+    }
+    if (option == "--first-frame-time") {
+      line.firstFrameTime = true;
       continue;
     }
     if (!option.starts_with("--")) return fail("unexpected argument " + option);

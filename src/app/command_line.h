@@ -10,6 +10,7 @@
 struct CommandLine {
   bool headless = false;
   bool autoplay = false;  // the robot child plays the game by itself
+  bool firstFrameTime = false;  // headless: the first frame is drawn, and its time printed
   std::string autoplayShots;  // headless autoplay: a screenshot every five game minutes, here
   int width = 960, height = 540;  // window or offscreen frame, pixels
   std::string dataDir;            // empty: the default writable directory

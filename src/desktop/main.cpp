@@ -3,6 +3,7 @@
 // object and runs the frame loop in a window or headless.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,7 @@ struct SoundPause {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto mainStart = std::chrono::steady_clock::now();
   std::string error;
   std::optional<CommandLine> parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!parsed) {
@@ -175,6 +177,16 @@ int main(int argc, char** argv) {
     app->applicationDidFinishLaunching();
     // Without --run-for: until the script has played (and one more frame), or 5 s.
     double until = line.runFor ? *line.runFor : script ? script->endTime() + 0.05 : 5.0;
+    if (line.firstFrameTime && !director.hasEnded()) {
+      // The first frame as a window shows it: stepped, drawn and presented.
+      headless->step();
+      director.drawFrame();
+      const auto done = std::chrono::steady_clock::now();
+      std::printf("first-frame %.2f ms after main started, at %lld us of the monotonic clock\n",
+                  std::chrono::duration<double, std::milli>(done - mainStart).count(),
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(done.time_since_epoch()).count()));
+      std::fflush(stdout);
+    }
     while (!director.hasEnded() && eng::clock::now() < until - 1e-9) headless->step();
   } else {
     eng::WindowOptions window;
