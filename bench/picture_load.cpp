@@ -22,6 +22,7 @@
 #include "engine/files.h"
 #include "engine/layout.h"
 #include "engine/log.h"
+#include "engine/picture_scale.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
 #include "bench_setup.h"
@@ -115,7 +116,12 @@ int main(int argc, char** argv) {
   gDevice = &headless.device();
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   gPictures = eng::layoutPictures(kLayout);
-  for (const std::string& picture : gPictures) gBytes.push_back(eng::files::readFile(picture));
+  // The bare decode reads the form the cache loads for this frame (the 1x one at 960 x 540).
+  const float scale = eng::TextureCache::shared().pictureScale();
+  for (const std::string& picture : gPictures) {
+    const std::string form = eng::scaledPicturePath(picture, scale);
+    gBytes.push_back(eng::files::readFile(eng::files::exists(form) ? form : picture));
+  }
   if (gPictures.empty() || !eng::TextureCache::shared().addImage(gPictures[0])) {
     std::fprintf(stderr, "bench_picture_load: no pictures of %s\n", kLayout);
     return 1;
