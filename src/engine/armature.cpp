@@ -368,6 +368,7 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
   // Read again later, such a file would say so again: it stays registered.
   if (!read) brokenSheets_.push_back(key);
   for (const auto& data : found) {
+    data->sheet = std::string(picture);
     for (ArmatureBone& bone : data->bones) {
       for (const std::string& name : bone.displayNames) {
         const auto it = frames.find(name);
@@ -410,9 +411,12 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
   return true;
 }
 
-std::shared_ptr<const ArmatureData> ArmatureDataManager::find(std::string_view armature) const {
+std::shared_ptr<const ArmatureData> ArmatureDataManager::find(std::string_view armature) {
   for (const Registered& a : armatures_) {
-    if (a.data->name == armature) return a.data;
+    if (a.data->name == armature) {
+      refit(*a.data);
+      return a.data;
+    }
   }
   return nullptr;
 }
@@ -429,6 +433,26 @@ void ArmatureDataManager::removeUnused() {
   std::erase_if(armatures_, [&](const Registered& a) { return !isShown(a.file); });
   // (A file whose figures a later file replaced, all of them, stays read: it is not read again.)
   std::erase_if(loadedFiles_, [&](const std::string& f) { return std::find(gone.begin(), gone.end(), f) != gone.end(); });
+}
+
+// Moves the displays to the sheet's form that fits the frame (the texture cache loads it anew when
+// the frame crossed the threshold since); their rectangles scale with it.
+void ArmatureDataManager::refit(ArmatureData& data) {
+  std::shared_ptr<Texture> old;
+  for (const ArmatureBone& bone : data.bones)
+    for (const SpriteFrame& f : bone.displays)
+      if (!old && f.texture) old = f.texture;
+  if (!old || old->scale() == TextureCache::shared().pictureScale()) return;
+  const std::shared_ptr<Texture> fresh = TextureCache::shared().addImage(data.sheet);
+  if (!fresh || fresh == old) return;
+  const float k = fresh->scale() / old->scale();
+  for (ArmatureBone& bone : data.bones) {
+    for (SpriteFrame& f : bone.displays) {
+      if (f.texture != old) continue;
+      f.texture = fresh;
+      scaleFrame(f, k);
+    }
+  }
 }
 
 void ArmatureDataManager::reportMissingMovement(std::string_view armature, std::string_view movement) {

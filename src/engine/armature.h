@@ -60,6 +60,7 @@ struct ArmatureData {
   std::vector<ArmatureMovement> movements;
   std::vector<int> drawOrder;  // bone indices by z, ties in list order
   Rect restBox;                // points, around the rest pose's displays, in the armature's space (y up)
+  std::string sheet;           // the picture of the displays' frames
 
   int boneIndex(std::string_view bone) const;          // -1 when absent
   int movementIndex(std::string_view movement) const;  // -1 when absent
@@ -76,8 +77,10 @@ class ArmatureDataManager {
   // picture or frame list only leaves the displays empty (logged once).
   bool addArmatureFile(std::string_view picture, std::string_view frameList, std::string_view description);
 
-  // The armature of that name from the files registered so far, or null.
-  std::shared_ptr<const ArmatureData> find(std::string_view armature) const;
+  // The armature of that name from the files registered so far, or null. Its displays are on the
+  // sheet in the form that fits the frame now: after a resize across the picture threshold they
+  // move to the sheet's other form (the same size in points).
+  std::shared_ptr<const ArmatureData> find(std::string_view armature);
 
   struct Stats {
     int requests = 0;     // addArmatureFile calls
@@ -97,6 +100,7 @@ class ArmatureDataManager {
 
  private:
   ArmatureDataManager() = default;
+  void refit(ArmatureData& data);
   std::vector<std::string> loadedFiles_;
   struct Registered {
     std::string file;  // the description it came from

@@ -145,12 +145,15 @@ std::optional<FrameList> readFrameList(std::span<const std::uint8_t> bytes, std:
   return list;
 }
 
-void fitToTexture(SpriteFrame& frame, const Texture& texture) {
-  const float k = texture.scale() / Director::shared().contentScaleFactor();
+void scaleFrame(SpriteFrame& frame, float k) {
   if (k == 1.0f) return;
   frame.rect = {frame.rect.origin.x * k, frame.rect.origin.y * k, frame.rect.size.width * k, frame.rect.size.height * k};
   frame.offset = {frame.offset.x * k, frame.offset.y * k};
   frame.originalSize = {frame.originalSize.width * k, frame.originalSize.height * k};
+}
+
+void fitToTexture(SpriteFrame& frame, const Texture& texture) {
+  scaleFrame(frame, texture.scale() / Director::shared().contentScaleFactor());
 }
 
 FrameCache& FrameCache::shared() {

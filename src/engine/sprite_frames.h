@@ -40,6 +40,8 @@ std::optional<FrameList> readFrameList(std::span<const std::uint8_t> bytes, std:
 // A frame list's rectangles are pixels of the picture as authored (Director::contentScaleFactor);
 // this scales a frame read from one to the pixels of `texture` (halved for a 1x form).
 void fitToTexture(SpriteFrame& frame, const Texture& texture);
+// Scales a frame's rectangle, offset and source size by k (to a sheet of another form).
+void scaleFrame(SpriteFrame& frame, float k);
 
 class FrameCache {
  public:

@@ -35,8 +35,9 @@ class TextureCache {
 
   // Pictures come in two forms (picture_scale.h): the director sets the scale to load from the
   // frame's pixels per point. A picture is loaded in the form of this scale, or in its 2x form when
-  // it has no 1x one (silently), and keeps its form while cached: after a resize across the
-  // threshold, a picture changes form when a later screen loads it again. 2 until a frame is set.
+  // it has no 1x one (silently). After a resize across the threshold, addImage gives the picture
+  // in its new form (loading it again); sprites made before keep theirs until they go (the screen's
+  // end). 2 until a frame is set.
   void setPictureScale(float scale);
   float pictureScale() const;
   // Off: every picture is loaded in its 2x form, whatever the scale (to compare the two).

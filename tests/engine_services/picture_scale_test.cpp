@@ -139,4 +139,21 @@ TEST_F(PictureScaleTest, EveryFormShowsAtTheSameSizeInPointsAndDrawsTheSamePart)
   }
 }
 
+// Across a resize: a sprite keeps the picture it has; one made after takes the new form (the same
+// size in points), and back again.
+TEST_F(PictureScaleTest, AfterAResizeAcrossTheThresholdNewSpritesTakeTheNewForm) {
+  director().setFrameSize(960, 540);
+  auto before = Sprite::create("p.png");
+  ASSERT_EQ(before->texture()->scale(), 1.0f);
+  director().setFrameSize(1920, 1080);
+  auto after = Sprite::create("p.png");
+  EXPECT_EQ(after->texture()->scale(), 2.0f);
+  EXPECT_EQ(before->texture()->scale(), 1.0f);
+  EXPECT_EQ(after->contentSize(), before->contentSize());
+  EXPECT_EQ(Sprite::create("only.png")->texture()->scale(), 2.0f);
+  director().setFrameSize(960, 540);
+  EXPECT_EQ(Sprite::create("p.png")->texture()->scale(), 1.0f);
+  EXPECT_EQ(Sprite::create("only.png")->texture(), TextureCache::shared().find("only.png")) << "no 1x form: kept";
+}
+
 }  // namespace

@@ -147,6 +147,30 @@ TEST_F(PictureScaleScreens, EveryKindOfPictureShowsAtTheSameSizeInPointsInEither
       boxes[f].push_back(data->restBox);
     }
   }
+  // Resized from 1920 x 1080 to 960 x 540: the figures registered before move to the 1x sheets,
+  // each display the same size in points.
+  auto displayPoints = [](const char* figure, float scale) {
+    std::vector<eng::Size> points;
+    auto data = eng::ArmatureDataManager::shared().find(figure);
+    if (data == nullptr) return points;
+    for (const eng::ArmatureBone& bone : data->bones) {
+      for (const eng::SpriteFrame& f : bone.displays) {
+        if (!f.texture) continue;
+        EXPECT_EQ(f.texture->scale(), scale) << figure;
+        auto shown = eng::Sprite::createWithFrame(f);
+        points.push_back(shown->contentSize());
+      }
+    }
+    return points;
+  };
+  for (const char* figure : {"tinker", "eYu", "bear"}) {
+    const auto atTwo = displayPoints(figure, 2);
+    eng::director().setFrameSize(960, 540);
+    const auto atOne = displayPoints(figure, 1);
+    eng::director().setFrameSize(1920, 1080);
+    EXPECT_FALSE(atOne.empty()) << figure;
+    EXPECT_EQ(atOne, atTwo) << figure;
+  }
   for (std::size_t i = 0; i < sizes[0].size(); ++i) EXPECT_EQ(sizes[0][i], sizes[1][i]) << pictures[i].path;
   for (std::size_t i = 0; i < boxes[0].size(); ++i) {
     EXPECT_NEAR(boxes[0][i].size.width, boxes[1][i].size.width, 0.01f) << "figure " << i;

@@ -311,7 +311,12 @@ void TextureCache::uploadAhead() {
 }
 
 std::shared_ptr<Texture> TextureCache::addImage(std::string_view path) {
-  if (auto t = find(path)) return t;
+  if (auto t = find(path)) {
+    // Loaded in another form before the frame crossed the threshold: the fitting form replaces it
+    // in the cache (whoever holds the old one keeps it).
+    if (t->scale() == pictureScale() || pictureFile(path, pictureScale()).scale == t->scale()) return t;
+    remove(path);
+  }
   if (impl_->failed.find(path) != impl_->failed.end()) return nullptr;
   std::shared_ptr<Texture> texture = load(path);
   if (!texture) impl_->failed.emplace(path);
