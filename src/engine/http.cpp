@@ -1,4 +1,4 @@
-// HTTP client on libcurl's multi interface, driven by one worker thread.
+// HTTP client on libcurl's multi interface (opened at the first request), driven by one worker thread.
 //
 // Requests move between three places: `incoming` (queued by get, waiting for the worker),
 // the worker's own table of transfers, and `finished` (waiting for pump on the main thread).
@@ -8,6 +8,7 @@
 #include "engine/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <atomic>
@@ -15,7 +16,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
 
 #include "engine/log.h"
 
@@ -93,9 +96,62 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, opened when the first request is made rather than with the program: a run that asks
+// for nothing never loads it and the libraries it brings (about 10 ms of a start here).
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  bool ready = false;
+  std::string error;  // why it is not ready
+};
+
+const Curl& curl() {
+  static const Curl loaded = [] {
+    Curl c;
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);  // kept open to the end
+    if (library == nullptr) {
+      const char* why = ::dlerror();
+      c.error = std::string("libcurl is not available: ") + (why != nullptr ? why : "?");
+      logWarn("http: %s", c.error.c_str());
+      return c;
+    }
+    auto load = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+      if (function == nullptr) c.error = std::string("libcurl has no ") + name;
+      return function != nullptr;
+    };
+    c.ready = true
+        && load(c.global_init, "curl_global_init")
+        && load(c.easy_init, "curl_easy_init")
+        && load(c.easy_setopt, "curl_easy_setopt")
+        && load(c.easy_getinfo, "curl_easy_getinfo")
+        && load(c.easy_strerror, "curl_easy_strerror")
+        && load(c.easy_cleanup, "curl_easy_cleanup")
+        && load(c.multi_init, "curl_multi_init")
+        && load(c.multi_add_handle, "curl_multi_add_handle")
+        && load(c.multi_remove_handle, "curl_multi_remove_handle")
+        && load(c.multi_perform, "curl_multi_perform")
+        && load(c.multi_info_read, "curl_multi_info_read")
+        && load(c.multi_poll, "curl_multi_poll")
+        && load(c.multi_wakeup, "curl_multi_wakeup")
+        && load(c.multi_cleanup, "curl_multi_cleanup");
+    if (!c.ready) logWarn("http: %s", c.error.c_str());
+    else c.global_init(CURL_GLOBAL_DEFAULT);
+    return c;
+  }();
+  return loaded;
 }
 
 }  // namespace
@@ -104,31 +160,31 @@ void HttpClient::Impl::configure(HttpRequest& request) {
   const HttpOptions& o = request.options;
   request.maxBody = o.maxBodyBytes != 0 ? o.maxBodyBytes : kMaxBodyBytes;
   CURL* easy = request.easy;
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects >= 0 ? o.maxRedirects : kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds : kConnectTimeoutSeconds);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds : kTotalTimeoutSeconds);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytes > 0 ? o.lowSpeedBytes : kLowSpeedBytes);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds > 0 ? o.lowSpeedSeconds : kLowSpeedSeconds);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBody));
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "TinkerKitchen/1.0");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from the resolver in a threaded program
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &stopping);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorText);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+  curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, o.maxRedirects >= 0 ? o.maxRedirects : kMaxRedirects);
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds : kConnectTimeoutSeconds);
+  curl().easy_setopt(easy, CURLOPT_TIMEOUT, o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds : kTotalTimeoutSeconds);
+  curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, o.lowSpeedBytes > 0 ? o.lowSpeedBytes : kLowSpeedBytes);
+  curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds > 0 ? o.lowSpeedSeconds : kLowSpeedSeconds);
+  curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBody));
+  curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
+  curl().easy_setopt(easy, CURLOPT_USERAGENT, "TinkerKitchen/1.0");
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM from the resolver in a threaded program
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+  curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &stopping);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorText);
+  curl().easy_setopt(easy, CURLOPT_PRIVATE, &request);
 }
 
 void HttpClient::Impl::complete(HttpRequest& request, CURLcode result) {
   HttpResponse& r = request.response;
-  curl_easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &r.status);
+  curl().easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &r.status);
   if (result == CURLE_OK) {
     r.succeeded = true;
     return;
@@ -140,7 +196,7 @@ void HttpClient::Impl::complete(HttpRequest& request, CURLcode result) {
   } else if (request.errorText[0] != '\0') {
     r.error = request.errorText;
   } else {
-    r.error = curl_easy_strerror(result);
+    r.error = curl().easy_strerror(result);
   }
   logInfo("http: GET %s failed: %s", request.url.c_str(), r.error.c_str());
 }
@@ -155,7 +211,7 @@ void HttpClient::Impl::run() {
       fresh.swap(incoming);
     }
     for (std::unique_ptr<HttpRequest>& request : fresh) {
-      request->easy = curl_easy_init();
+      request->easy = curl().easy_init();
       if (request->easy == nullptr) {
         request->response.error = "could not start the request";
         std::lock_guard lock(mutex);
@@ -163,34 +219,34 @@ void HttpClient::Impl::run() {
         continue;
       }
       configure(*request);
-      curl_multi_add_handle(multi, request->easy);
+      curl().multi_add_handle(multi, request->easy);
       CURL* key = request->easy;
       active.emplace(key, std::move(request));
     }
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl().multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = curl().multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       auto it = active.find(message->easy_handle);
       if (it == active.end()) continue;
       std::unique_ptr<HttpRequest> request = std::move(it->second);
       active.erase(it);
       complete(*request, message->data.result);
-      curl_multi_remove_handle(multi, request->easy);
-      curl_easy_cleanup(request->easy);
+      curl().multi_remove_handle(multi, request->easy);
+      curl().easy_cleanup(request->easy);
       request->easy = nullptr;
       std::lock_guard lock(mutex);
       finished.push_back(std::move(request));
     }
     // Sleeps until a socket is ready, a timeout of curl's is due, or get/shutdown wakes it.
-    curl_multi_poll(multi, nullptr, 0, kPollMillis, nullptr);
+    curl().multi_poll(multi, nullptr, 0, kPollMillis, nullptr);
   }
   std::lock_guard lock(mutex);
   for (auto& [easy, request] : active) {
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl().multi_remove_handle(multi, easy);
+    curl().easy_cleanup(easy);
     request->easy = nullptr;
     cancelled.push_back(std::move(request));
   }
@@ -199,8 +255,7 @@ void HttpClient::Impl::run() {
 void HttpClient::Impl::startWorker() {
   // Called with mutex held.
   if (worker.joinable()) return;
-  initCurlOnce();
-  multi = curl_multi_init();
+  multi = curl().multi_init();
   stopping = false;
   worker = std::thread([this] { run(); });
 }
@@ -233,9 +288,14 @@ void HttpClient::get(std::string url, Handler handler, std::weak_ptr<const void>
     impl_->finished.push_back(std::move(request));
     return;
   }
+  if (!curl().ready) {
+    request->response.error = curl().error;
+    impl_->finished.push_back(std::move(request));
+    return;
+  }
   impl_->incoming.push_back(std::move(request));
   impl_->startWorker();
-  curl_multi_wakeup(impl_->multi);
+  curl().multi_wakeup(impl_->multi);
 }
 
 void HttpClient::pump() {
@@ -267,14 +327,14 @@ void HttpClient::shutdown() {
     std::lock_guard lock(impl_->mutex);
     ++impl_->generation;
     impl_->stopping = true;
-    if (impl_->multi != nullptr) curl_multi_wakeup(impl_->multi);
+    if (impl_->multi != nullptr) curl().multi_wakeup(impl_->multi);
     worker.swap(impl_->worker);
   }
   if (worker.joinable()) worker.join();
   std::deque<std::unique_ptr<HttpRequest>> dropped;
   {
     std::lock_guard lock(impl_->mutex);
-    if (impl_->multi != nullptr) curl_multi_cleanup(impl_->multi);
+    if (impl_->multi != nullptr) curl().multi_cleanup(impl_->multi);
     impl_->multi = nullptr;
     for (auto* queue : {&impl_->incoming, &impl_->finished, &impl_->cancelled}) {
       for (auto& request : *queue) dropped.push_back(std::move(request));
