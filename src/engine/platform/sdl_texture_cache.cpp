@@ -110,7 +110,6 @@ struct Decoded {
   int width = 0, height = 0;
   PicturePixels pixels;
   std::string error;
-  bool opaque = false;
 };
 
 Decoded decodeAhead(std::string_view key, files::Bytes bytes) {
