@@ -48,13 +48,13 @@ ListenerId EventDispatcher::addKeyboardListener(KeyboardListener listener, Node&
 void EventDispatcher::removeListener(ListenerId id) {
   for (auto& e : entries_)
     if (e->id == id) e->removed = true;
-  if (depth_ == 0) std::erase_if(entries_, [](const auto& e) { return e->removed; });
+  if (depth_ == 0) compact();
 }
 
 void EventDispatcher::removeListenersOf(const Node& node) {
   for (auto& e : entries_)
     if (e->node == &node) e->removed = true;
-  if (depth_ == 0) std::erase_if(entries_, [](const auto& e) { return e->removed; });
+  if (depth_ == 0) compact();
 }
 
 bool EventDispatcher::hasListener(ListenerId id) const {
@@ -120,9 +120,15 @@ EventDispatcher::Claim* EventDispatcher::findClaim(int id) {
   return nullptr;
 }
 
+// Drops removed listeners and those whose node is gone (outside dispatching only): without it the
+// listeners of released nodes would pile up between touches and make every removal slower.
+void EventDispatcher::compact() {
+  std::erase_if(entries_, [](const auto& e) { return !e->alive(); });
+}
+
 void EventDispatcher::afterEvent() {
   if (--depth_ > 0) return;
-  std::erase_if(entries_, [](const auto& e) { return !e->alive(); });
+  compact();
   Director::shared().destroyReleased();
 }
 

@@ -110,6 +110,7 @@ class EventDispatcher {
   Claim* findClaim(int id);
   void endTouch(int id, Vec2 world, bool cancelled);
   void afterEvent();
+  void compact();
 
   std::vector<std::shared_ptr<Entry>> entries_;
   std::vector<Claim> claims_;

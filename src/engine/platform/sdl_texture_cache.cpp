@@ -204,6 +204,9 @@ struct TextureCache::Impl {
   std::set<std::string, std::less<>> failed;
   float scale = 2;  // of the pictures loaded from now on
   bool scaled = true;
+  // The picture scale at which each cached texture's form was chosen: a picture with only one form
+  // (an icon, a 2x-only file) is looked up on disk once per scale, not each time it is asked for.
+  std::map<std::string, float, std::less<>> chosenAt;
 
   std::shared_ptr<Texture> make(std::string_view key, Decoded d, float pixelsPerPoint = 2) {
     std::shared_ptr<Texture> t = create(key, std::move(d), pixelsPerPoint);
@@ -310,15 +313,23 @@ void TextureCache::uploadAhead() {
 }
 
 std::shared_ptr<Texture> TextureCache::addImage(std::string_view path) {
+  const float scale = pictureScale();
   if (auto t = find(path)) {
+    if (t->scale() == scale) return t;
+    auto chosen = impl_->chosenAt.find(path);
+    if (chosen != impl_->chosenAt.end() && chosen->second == scale) return t;
     // Loaded in another form before the frame crossed the threshold: the fitting form replaces it
     // in the cache (whoever holds the old one keeps it).
-    if (t->scale() == pictureScale() || pictureFile(path, pictureScale()).scale == t->scale()) return t;
+    if (pictureFile(path, scale).scale == t->scale()) {
+      impl_->chosenAt.insert_or_assign(std::string(path), scale);
+      return t;
+    }
     remove(path);
   }
   if (impl_->failed.find(path) != impl_->failed.end()) return nullptr;
   std::shared_ptr<Texture> texture = load(path);
   if (!texture) impl_->failed.emplace(path);
+  else impl_->chosenAt.insert_or_assign(std::string(path), scale);
   return texture;
 }
 
@@ -375,15 +386,22 @@ std::shared_ptr<Texture> TextureCache::find(std::string_view key) const {
 void TextureCache::remove(std::string_view key) {
   auto it = impl_->textures.find(key);
   if (it != impl_->textures.end()) impl_->textures.erase(it);
+  auto chosen = impl_->chosenAt.find(key);
+  if (chosen != impl_->chosenAt.end()) impl_->chosenAt.erase(chosen);
 }
 
 void TextureCache::removeUnused() {
-  std::erase_if(impl_->textures, [](const auto& kv) { return kv.second.use_count() == 1; });
+  std::erase_if(impl_->textures, [this](const auto& kv) {
+    if (kv.second.use_count() != 1) return false;
+    impl_->chosenAt.erase(kv.first);
+    return true;
+  });
 }
 
 void TextureCache::clear() {
   impl_->prefetch.clear();
   impl_->textures.clear();
+  impl_->chosenAt.clear();
   impl_->failed.clear();
 }
 
