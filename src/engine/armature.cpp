@@ -320,7 +320,7 @@ ArmatureDataManager& ArmatureDataManager::shared() {
 void ArmatureDataManager::clear() {
   loadedFiles_.clear();
   armatures_.clear();
-  brokenSheets_.clear();
+  kept_.clear();
   reported_.clear();
   stats_ = {};
 }
@@ -366,7 +366,7 @@ bool ArmatureDataManager::addArmatureFile(std::string_view picture, std::string_
   // A missing sheet or an unreadable frame list has said so: no line for each frame it lacks.
   bool missingLogged = !read;
   // Read again later, such a file would say so again: it stays registered.
-  if (!read) brokenSheets_.push_back(key);
+  if (!read) keepRegistered(key);
   for (const auto& data : found) {
     data->sheet = std::string(picture);
     for (ArmatureBone& bone : data->bones) {
@@ -421,9 +421,13 @@ std::shared_ptr<const ArmatureData> ArmatureDataManager::find(std::string_view a
   return nullptr;
 }
 
+void ArmatureDataManager::keepRegistered(std::string_view description) {
+  if (std::find(kept_.begin(), kept_.end(), description) == kept_.end()) kept_.emplace_back(description);
+}
+
 void ArmatureDataManager::removeUnused() {
   // A file stays while a node shows one of its figures (the node holds the figure's data).
-  std::vector<std::string_view> shown(brokenSheets_.begin(), brokenSheets_.end());
+  std::vector<std::string_view> shown(kept_.begin(), kept_.end());
   for (const Registered& a : armatures_)
     if (a.data.use_count() > 1) shown.push_back(a.file);
   auto isShown = [&](std::string_view file) { return std::find(shown.begin(), shown.end(), file) != shown.end(); };

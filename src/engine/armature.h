@@ -91,9 +91,13 @@ class ArmatureDataManager {
   void clear();
   // Forgets the files none of whose figures a node shows (the director calls it once a left scene
   // is destroyed, before the texture cache drops the pictures no one holds: so their sheets go
-  // too). A later addArmatureFile naming one reads it again. A file whose sheet or frame list
-  // failed stays (it would only say so again).
+  // too). A later addArmatureFile naming one reads it again. A file kept registered stays, and so
+  // does one whose sheet or frame list failed (it would only say so again).
   void removeUnused();
+  // Keeps a description file registered whatever removeUnused finds: for a figure that nearly
+  // every screen shows, which would otherwise be read and decoded again each time (tens of
+  // milliseconds in one frame for a large sheet).
+  void keepRegistered(std::string_view description);
 
   // Logs a movement name that an armature lacks, once per armature and name.
   void reportMissingMovement(std::string_view armature, std::string_view movement);
@@ -107,7 +111,7 @@ class ArmatureDataManager {
     std::shared_ptr<ArmatureData> data;
   };
   std::vector<Registered> armatures_;
-  std::vector<std::string> brokenSheets_;  // files whose sheet or frame list failed: never read again
+  std::vector<std::string> kept_;  // never forgotten: kept registered, or their sheet failed
   std::vector<std::string> reported_;
   Stats stats_;
 };

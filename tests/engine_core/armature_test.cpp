@@ -234,12 +234,12 @@ TEST_F(ArmatureTest, BadDescriptionsRegisterNothingWithOneLine) {
   EXPECT_FALSE(eng::ArmatureDataManager::shared().addArmatureFile("a.png", "a.plist", "missing.ExportJson"));
 }
 
-// A figure's file stays registered while a node shows one of its figures; once a left scene is
-// gone, the files of figures no one shows are forgotten, their sheets leave the texture cache,
-// and they are read again when next asked for.
+// A figure's file stays registered while a node shows one of its figures (or when it is kept);
+// once a left scene is gone, the files of figures no one shows are forgotten, their sheets leave
+// the texture cache, and they are read again when next asked for.
 TEST_F(ArmatureTest, AFileNoSceneShowsAnyMoreIsReadAgainWhenNextAsked) {
   auto& manager = eng::ArmatureDataManager::shared();
-  for (const char* name : {"puppet", "robot"}) {
+  for (const char* name : {"puppet", "robot", "kept"}) {
     std::string text = kPuppet;
     text.replace(text.find("\"puppet\""), 8, std::string("\"") + name + "\"");
     write(std::string(name) + ".ExportJson", text);
@@ -254,6 +254,8 @@ TEST_F(ArmatureTest, AFileNoSceneShowsAnyMoreIsReadAgainWhenNextAsked) {
   auto left = eng::Scene::create();
   left->addChild(eng::Armature::create("puppet"));
   left->addChild(eng::Armature::create("robot"));
+  left->addChild(eng::Armature::create("kept"));
+  manager.keepRegistered("kept.ExportJson");
   eng::director().runWithScene(std::move(left));
   eng::director().stepFrame();
   auto next = eng::Scene::create();
@@ -263,12 +265,15 @@ TEST_F(ArmatureTest, AFileNoSceneShowsAnyMoreIsReadAgainWhenNextAsked) {
 
   EXPECT_EQ(eng::TextureCache::shared().find("puppet.png"), nullptr);
   EXPECT_NE(eng::TextureCache::shared().find("robot.png"), nullptr);
-  for (const char* file : {"puppet.ExportJson", "robot.ExportJson"}) write(file, "not json any more");
+  EXPECT_NE(eng::TextureCache::shared().find("kept.png"), nullptr);
+  for (const char* file : {"puppet.ExportJson", "robot.ExportJson", "kept.ExportJson"}) write(file, "not json any more");
   EXPECT_EQ(manager.find("puppet"), nullptr);
   EXPECT_FALSE(manager.addArmatureFile("puppet.png", "puppet.plist", "puppet.ExportJson")) << "read again";
   EXPECT_NE(manager.find("robot"), nullptr);
   EXPECT_TRUE(manager.addArmatureFile("robot.png", "robot.plist", "robot.ExportJson")) << "still registered";
-  EXPECT_EQ(manager.stats().filesLoaded, 2);
+  EXPECT_TRUE(manager.addArmatureFile("kept.png", "kept.plist", "kept.ExportJson")) << "kept";
+  EXPECT_NE(manager.find("kept"), nullptr);
+  EXPECT_EQ(manager.stats().filesLoaded, 3);
 }
 
 TEST_F(ArmatureTest, FigureMovesOnTheEngineClock) {

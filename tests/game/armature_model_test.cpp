@@ -11,6 +11,9 @@
 #include "core/game_data.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/texture_cache.h"
+#include "fileio/scrambled_files.h"
+#include "engine/files.h"
 #include "engine/layer.h"
 #include "game_env.h"
 
@@ -100,6 +103,25 @@ TEST_F(ArmatureModelTest, KindsRegisterTheirFilesOnce) {
   EXPECT_EQ(manager.stats().requests, before + 2);
   EXPECT_EQ(manager.stats().filesLoaded, 2);
   EXPECT_EQ(ArmatureModel::create("nobody"), nullptr);
+}
+
+// A screen that is gone takes its figures with it, but for the fireworks, which nearly every
+// screen ends with: they are not read again.
+TEST_F(ArmatureModelTest, TheFireworksStayRegisteredWhenTheirScreenIsGone) {
+  installScrambledReadHook();  // the sheets load: a figure whose sheet failed stays registered anyway
+  eng::TextureCache::shared().clear();
+  const auto& manager = eng::ArmatureDataManager::shared();
+  ASSERT_NE(add(ArmatBear), nullptr);
+  ASSERT_NE(add(ArmatLihua), nullptr);
+  eng::director().replaceScene(eng::Scene::create());
+  eng::director().stepFrame();
+  const int read = manager.stats().filesLoaded;
+  EXPECT_NE(ArmatureModel::create(ArmatLihua), nullptr);
+  EXPECT_EQ(manager.stats().filesLoaded, read);
+  EXPECT_NE(ArmatureModel::create(ArmatBear), nullptr);
+  EXPECT_EQ(manager.stats().filesLoaded, read + 1);
+  eng::files::setReadHook(nullptr);
+  eng::TextureCache::shared().clear();
 }
 
 TEST_F(ArmatureModelTest, StopAndPlayRestartsThePlayingMovement) {
