@@ -1,10 +1,7 @@
 #include "engine/director.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "engine/armature.h"
+#include "engine/platform/freed_memory.h"
 #include "engine/texture_cache.h"
 
 #include <algorithm>
@@ -152,17 +149,13 @@ void Director::destroyReleased() {
   }
   // A screen that is gone takes its pictures with it: once a left scene is destroyed, the figures
   // no node shows and then the textures no sprite holds any more (the next screen holds what it
-  // shares with the old one) are dropped.
+  // shares with the old one) are dropped, and the allocator's free pages go back to the system.
   // Nodes released within a screen (a drop, a piece) leave the cache alone: their pictures come back.
   if (sceneLeft_) {
     sceneLeft_ = false;
     ArmatureDataManager::shared().removeUnused();
     TextureCache::shared().removeUnused();
-#if defined(__GLIBC__)
-    // The allocator keeps the pages of what was freed (the pictures of a screen are megabytes
-    // each, and the next screen's rarely fit their holes): give the whole free pages back.
-    malloc_trim(0);
-#endif
+    returnFreedMemory();
   }
 }
 
