@@ -77,9 +77,11 @@ void pruneCache(const std::string& kept) {
 
 // A cached file's texture, checked before use; a bad file is removed (nullptr).
 std::shared_ptr<eng::Texture> loadCached(const std::string& path) {
+  // A texture in the cache was checked when its file was read, and goes with the file when the
+  // game removes it: no need to look at the disk again.
+  if (auto texture = eng::TextureCache::shared().find(path)) return texture;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return nullptr;
-  if (auto texture = eng::TextureCache::shared().find(path)) return texture;
   const std::uintmax_t size = fs::file_size(path, ec);
   std::string problem;
   std::shared_ptr<eng::Texture> texture;
