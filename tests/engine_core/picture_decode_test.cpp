@@ -14,6 +14,7 @@
 
 #include "engine/files.h"
 #include "engine/platform/picture_decoder.h"
+#include "engine/platform/sdl_device.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
 #include "engine_fixture.h"
@@ -218,12 +219,13 @@ class PictureDevicesTest : public EngineTest {};
 }  // namespace
 
 // However a picture's texture was first made (decoded onto the director's device, decoded with no
-// device to take it, read ahead on the worker), it draws right on that device and on every later
+// device to take it, read ahead on the worker, loaded while frames are not drawn and so left to be
+// decoded when first drawn), it draws right on that device and on every later
 // one, from the file's bytes kept in the texture (the file is gone by then).
 TEST_F(PictureDevicesTest, APictureDrawsOnEveryDeviceItMeets) {
   const auto cornerColour = [](int x, int y) { return x < 10 ? Color4B{250, 10, 10, 255} : y < 10 ? Color4B{10, 250, 10, 255} : Color4B{10, 10, 250, 255}; };
-  enum class Made { OnTheDevice, WithNoDevice, ReadAhead };
-  for (const Made made : {Made::OnTheDevice, Made::WithNoDevice, Made::ReadAhead}) {
+  enum class Made { OnTheDevice, WithNoDevice, ReadAhead, WithoutDrawing };
+  for (const Made made : {Made::OnTheDevice, Made::WithNoDevice, Made::ReadAhead, Made::WithoutDrawing}) {
     SCOPED_TRACE(static_cast<int>(made));
     TextureCache::shared().clear();
     const std::string path = enginetest::writePng("devices.png", 20, 20, cornerColour);
@@ -232,6 +234,14 @@ TEST_F(PictureDevicesTest, APictureDrawsOnEveryDeviceItMeets) {
       director().setRenderDevice(nullptr);
       texture = TextureCache::shared().addImage(path);
       director().setRenderDevice(&headless().device());
+    } else if (made == Made::WithoutDrawing) {
+      director().setRenderingEnabled(false);
+      TextureCache::shared().prefetch(std::vector<std::string>{path});
+      texture = TextureCache::shared().addImage(path);
+      ASSERT_NE(texture, nullptr);
+      EXPECT_EQ(texture->pixelWidth(), 20);
+      EXPECT_EQ(texture->native()->texture, nullptr) << "decoded although nothing is drawn";
+      director().setRenderingEnabled(true);
     } else {
       if (made == Made::ReadAhead) {
         TextureCache::shared().prefetch(std::vector<std::string>{path});

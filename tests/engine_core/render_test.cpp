@@ -2,7 +2,9 @@
 #include <SDL_image.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <functional>
 
@@ -156,6 +158,13 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
   std::vector<std::uint8_t> cut(pngBytes.begin(), pngBytes.begin() + 40);
   const std::string truncated = enginetest::tempDir() + "cut.png";
   files::writeFile(truncated, cut);
+  // Whole in length, one byte of its pixel data changed.
+  std::vector<std::uint8_t> damagedBytes = pngBytes;
+  const auto idat = std::search(damagedBytes.begin(), damagedBytes.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+  ASSERT_NE(idat, damagedBytes.end());
+  idat[6] ^= 0x55;
+  const std::string damaged = enginetest::tempDir() + "damaged.png";
+  files::writeFile(damaged, damagedBytes);
   // A header declaring 100000 x 4 pixels: refused before decoding.
   std::vector<std::uint8_t> huge = pngBytes;
   huge[16] = 0, huge[17] = 1, huge[18] = 0x86, huge[19] = 0xA0;
@@ -187,14 +196,20 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
   const std::vector<Case> cases = {{noExtension, true, nullptr},
                                    {enginetest::tempDir() + "nowhere.png", false, "cannot read"},
                                    {truncated, false, "cannot decode"},
+                                   {damaged, false, "cannot decode"},
                                    {hugePath, false, "100000 x 4"},
                                    {text, false, "not a PNG or JPEG"},
                                    {empty, false, "cannot read"},
                                    {widePath, false, "4097 x 4"},
                                    {bmpPath, false, "not a PNG or JPEG"},
                                    {svgPath, false, "not a PNG or JPEG"}};
+  // The same whether frames are drawn or not (a headless run leaves whole pictures to be decoded
+  // when first drawn, but tells a damaged one when it is loaded).
+  for (const bool drawing : {true, false})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.path + (drawing ? " drawing" : " not drawing"));
+    TextureCache::shared().clear();
+    director().setRenderingEnabled(drawing);
     enginetest::LogCapture log;
     auto sprite = Sprite::create(c.path);
     ASSERT_NE(sprite, nullptr);
@@ -209,6 +224,7 @@ TEST_F(RenderTest, MissingOrBrokenPicturesLogTheFileAndDrawNothing) {
       EXPECT_THAT(log.lines[0], ::testing::HasSubstr(c.path));
     }
   }
+  director().setRenderingEnabled(true);
   // An empty sprite in the scene, or one given no texture, draws nothing and does not stop the others.
   useRecorder();
   scene()->addChild(Sprite::create(enginetest::tempDir() + "nowhere.png"));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -101,6 +102,37 @@ std::string start(std::string_view key, std::span<const std::uint8_t> bytes, Pic
     return line("texture: picture \"%.*s\" is %d x %d pixels (at most %d a side)", name, key.data(), decoder.width(),
                 decoder.height(), TextureCache::maxPictureSide);
   return {};
+}
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const std::uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// Whether a picture's file is whole without decoding it: a PNG's chunks all there with their
+// checksums up to its end chunk, a JPEG ending with its end marker. (A file that is not may still
+// decode: it is then decoded at once, so that its fault is told when it is loaded.)
+bool looksWhole(std::span<const std::uint8_t> b) {
+  if (isJpeg(b)) return b.size() >= 4 && b[b.size() - 2] == 0xFF && b[b.size() - 1] == 0xD9;
+  std::size_t i = 8;
+  while (i + 12 <= b.size()) {
+    const std::size_t length = be32(&b[i]);
+    if (length > b.size() - i - 12) return false;
+    if (crc32(b.subspan(i + 4, length + 4)) != be32(&b[i + 8 + length])) return false;
+    if (b[i + 4] == 'I' && b[i + 5] == 'E' && b[i + 6] == 'N' && b[i + 7] == 'D') return true;
+    i += 12 + length;
+  }
+  return false;
 }
 
 // A picture's file, with its pixels when it was decoded ahead, or the line that says why it was not.
@@ -237,14 +269,21 @@ struct TextureCache::Impl {
       }
       d.width = decoder.width();
       d.height = decoder.height();
-      std::string error;
-      const bool made = device ? (native->texture = device->fromDecoder(decoder, error)) != nullptr : native->pending.decode(decoder);
-      if (!made) {
-        logWarn("texture: cannot decode picture \"%.*s\": %s", static_cast<int>(file.size()), file.data(),
-                device ? error.c_str() : decoder.error().c_str());
-        return nullptr;
+      if (!Director::shared().isRenderingEnabled() && looksWhole(*d.bytes)) {
+        // Frames are not drawn (a headless run): the pixels are decoded when the picture is first
+        // drawn, for a screenshot, if ever. The game needs only its size.
+        device = nullptr;
+      } else {
+        std::string error;
+        const bool made =
+            device ? (native->texture = device->fromDecoder(decoder, error)) != nullptr : native->pending.decode(decoder);
+        if (!made) {
+          logWarn("texture: cannot decode picture \"%.*s\": %s", static_cast<int>(file.size()), file.data(),
+                  device ? error.c_str() : decoder.error().c_str());
+          return nullptr;
+        }
+        if (device) native->device = device->id();
       }
-      if (device) native->device = device->id();
     }
     auto t = std::make_shared<Texture>(std::string(key), d.width, d.height, std::move(native));
     t->setScale(pixelsPerPoint);
@@ -264,6 +303,8 @@ TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
 TextureCache::~TextureCache() = default;
 
 void TextureCache::prefetch(std::span<const std::string> paths) {
+  // Without drawing, pictures are not decoded when loaded (see create): nothing to do ahead.
+  if (!Director::shared().isRenderingEnabled()) return;
   Prefetch& p = impl_->prefetch;
   std::lock_guard lock(p.mutex);
   if (p.noWorker) return;
