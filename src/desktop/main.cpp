@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
     robot = std::make_unique<RobotChild>(RobotChild::Options{.seed = static_cast<unsigned>(eng::clock::currentTimeSeconds())});
     director.addFrameHook([&] { robot->update(); });
     if (headless && !line.autoplayShots.empty()) {
+      // The soak's run: its memory is the game's as a window holds it, pictures decoded.
+      eng::TextureCache::shared().setDecodedWithoutDrawing(true);
       // Each game minute a report line (what the robot did, the resident memory); every five a
       // screenshot.
       director.addFrameHook([&] {

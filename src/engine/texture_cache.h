@@ -42,6 +42,11 @@ class TextureCache {
   float pictureScale() const;
   // Off: every picture is loaded in its 2x form, whatever the scale (to compare the two).
   void setScaledPicturesEnabled(bool enabled);
+  // While the director draws no frames (a headless run), a picture is not decoded when loaded (its
+  // size is read from its header; the pixels are decoded when it is first drawn) and nothing is
+  // read ahead. On: pictures are decoded when loaded and read ahead all the same, so that the run
+  // holds the memory a window would (the robot child's soak).
+  void setDecodedWithoutDrawing(bool decoded);
 
   std::shared_ptr<Texture> find(std::string_view key) const;
   void remove(std::string_view key);

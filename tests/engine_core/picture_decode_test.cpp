@@ -241,6 +241,11 @@ TEST_F(PictureDevicesTest, APictureDrawsOnEveryDeviceItMeets) {
       ASSERT_NE(texture, nullptr);
       EXPECT_EQ(texture->pixelWidth(), 20);
       EXPECT_EQ(texture->native()->texture, nullptr) << "decoded although nothing is drawn";
+      // Unless the run asks for the memory a window would hold.
+      TextureCache::shared().setDecodedWithoutDrawing(true);
+      const std::string other = enginetest::writePng("decoded.png", 4, 4, cornerColour);
+      EXPECT_NE(TextureCache::shared().addImage(other)->native()->texture, nullptr);
+      TextureCache::shared().setDecodedWithoutDrawing(false);
       director().setRenderingEnabled(true);
     } else {
       if (made == Made::ReadAhead) {

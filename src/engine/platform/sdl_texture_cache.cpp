@@ -236,6 +236,9 @@ struct TextureCache::Impl {
   std::set<std::string, std::less<>> failed;
   float scale = 2;  // of the pictures loaded from now on
   bool scaled = true;
+  bool decodedWithoutDrawing = false;
+  // Whether pictures are decoded when loaded (see setDecodedWithoutDrawing).
+  bool decodes() const { return decodedWithoutDrawing || Director::shared().isRenderingEnabled(); }
   // The picture scale at which each cached texture's form was chosen: a picture with only one form
   // (an icon, a 2x-only file) is looked up on disk once per scale, not each time it is asked for.
   std::map<std::string, float, std::less<>> chosenAt;
@@ -269,7 +272,7 @@ struct TextureCache::Impl {
       }
       d.width = decoder.width();
       d.height = decoder.height();
-      if (!Director::shared().isRenderingEnabled() && looksWhole(*d.bytes)) {
+      if (!decodes() && looksWhole(*d.bytes)) {
         // Frames are not drawn (a headless run): the pixels are decoded when the picture is first
         // drawn, for a screenshot, if ever. The game needs only its size.
         device = nullptr;
@@ -304,7 +307,7 @@ TextureCache::~TextureCache() = default;
 
 void TextureCache::prefetch(std::span<const std::string> paths) {
   // Without drawing, pictures are not decoded when loaded (see create): nothing to do ahead.
-  if (!Director::shared().isRenderingEnabled()) return;
+  if (!impl_->decodes()) return;
   Prefetch& p = impl_->prefetch;
   std::lock_guard lock(p.mutex);
   if (p.noWorker) return;
@@ -411,6 +414,7 @@ std::shared_ptr<Texture> TextureCache::load(std::string_view path) {
 void TextureCache::setPictureScale(float scale) { impl_->scale = scale; }
 float TextureCache::pictureScale() const { return impl_->scaled ? impl_->scale : 2.0f; }
 void TextureCache::setScaledPicturesEnabled(bool enabled) { impl_->scaled = enabled; }
+void TextureCache::setDecodedWithoutDrawing(bool decoded) { impl_->decodedWithoutDrawing = decoded; }
 
 std::shared_ptr<Texture> TextureCache::addImageData(std::string_view key, std::span<const std::uint8_t> bytes) {
   if (auto t = find(key)) return t;
