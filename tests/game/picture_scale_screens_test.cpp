@@ -1,9 +1,10 @@
 // The screens look the same whichever form of the pictures they load: each screen is drawn at
 // 960 x 540 and at 1920 x 1080 with the pictures in the form that fits the frame, and again with
-// every picture in its 2x form (as before the 1x forms), at the same moment of the same visit.
-// At 1920 x 1080 both load the 2x forms: the frames are identical. At 960 x 540 the 1x forms are
-// the SVGs rendered at that size instead of the 2x pictures shrunk by the renderer, so the frames
-// differ only along edges: a mean difference of a few levels per channel. The frames are written
+// every picture in its 2x form and turned pictures filled as triangles (as before the 1x forms and
+// the turned copies), at the same moment of the same visit. At 1920 x 1080 both load the 2x forms:
+// the frames differ only along the edges of turned pictures (a tenth of a level on average). At
+// 960 x 540 the 1x forms are the SVGs rendered at that size instead of the 2x pictures shrunk by
+// the renderer, so the frames differ along edges: a mean difference of a few levels per channel. The frames are written
 // under $TK_SHOT_DIR (scale-<screen>-<size>-{1x,2x}.png) to look at.
 // Each picture shows at the same size in points in either form, figures included.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "core/game_data.h"
 #include "engine/armature.h"
+#include "engine/platform/sdl_device.h"
 #include "engine/sprite.h"
 #include "engine/sprite_frames.h"
 #include "screen_env.h"
@@ -39,6 +41,8 @@ class PictureScaleScreens : public ScreenEnv {
     eng::ArmatureDataManager::shared().clear();
     eng::TextureCache::shared().clear();
     eng::TextureCache::shared().setScaledPicturesEnabled(scaled);
+    // Drawn as before: every picture in its 2x form and turned pictures filled as triangles.
+    if (auto* device = dynamic_cast<eng::SdlDevice*>(&headless->device())) device->setTurnedCopies(scaled);
     eng::clock::setStartSeconds(kClock);
     openScreen(className, level, {});
     step();
@@ -92,7 +96,7 @@ TEST_F(PictureScaleScreens, EachScreenLooksTheSameWithThePicturesOfEitherForm) {
     int width, height;
     double tolerance;  // mean absolute difference per channel, in levels of 255
   };
-  const Size sizes[] = {{960, 540, 4.0}, {1920, 1080, 0.0}};
+  const Size sizes[] = {{960, 540, 4.0}, {1920, 1080, 1.0}};
   for (const Screen& s : screens) {
     for (const Size& z : sizes) {
       const std::string tag = std::string("scale-") + s.name + "-" + std::to_string(z.width) + "x" + std::to_string(z.height);
@@ -109,7 +113,7 @@ TEST_F(PictureScaleScreens, EachScreenLooksTheSameWithThePicturesOfEitherForm) {
       std::printf("%s: mean difference %.2f levels per channel, %.2f %% of pixels far apart\n", tag.c_str(), d.mean,
                   100 * d.farShare);
       EXPECT_LE(d.mean, z.tolerance);
-      EXPECT_LE(d.farShare, z.tolerance > 0 ? 0.02 : 0.0);
+      EXPECT_LE(d.farShare, 0.02);
     }
   }
 }

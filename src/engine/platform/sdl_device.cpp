@@ -394,6 +394,7 @@ void SdlDevice::drawSoftware(SDL_Texture* t, std::span<const Vertex> vertices, s
     Copy c;
     if (!asCopy(&vertices[q * 4], tw, th, c)) continue;
     if (c.angle != 0) {
+      if (!turnedCopies_) continue;
       const double a = c.angle * std::numbers::pi / 180, cs = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
       if ((c.dst.w * cs + c.dst.h * sn) * (c.dst.w * sn + c.dst.h * cs) > largestTurned) continue;
     }

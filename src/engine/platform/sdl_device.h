@@ -54,6 +54,9 @@ class SdlDevice : public RenderDevice {
   void present() override;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // Off: turned pictures are filled as triangles, as they were before they were drawn as turned
+  // copies (to compare the two renderings).
+  void setTurnedCopies(bool on) { turnedCopies_ = on; }
   static bool isAlive(std::uint64_t deviceId);
 
   std::uint64_t id() const { return id_; }
@@ -74,6 +77,7 @@ class SdlDevice : public RenderDevice {
   void fitFiller(std::span<const Vertex> vertices, std::span<const int> indices, int textureWidth, int textureHeight);
   SDL_Renderer* renderer_;
   bool software_ = false;
+  bool turnedCopies_ = true;
   std::vector<Vertex> scratch_;
   std::vector<Vertex> fillVertices_;  // what fitFiller hands to the software filler
   std::vector<int> fillIndices_;
