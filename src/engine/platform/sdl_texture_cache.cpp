@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/crc32.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -104,21 +104,6 @@ std::string start(std::string_view key, std::span<const std::uint8_t> bytes, Pic
   return {};
 }
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (const std::uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 // Whether a picture's file is whole without decoding it: a PNG's chunks all there with their
 // checksums up to its end chunk, a JPEG ending with its end marker. (A file that is not may still
 // decode: it is then decoded at once, so that its fault is told when it is loaded.)
@@ -128,7 +113,7 @@ bool looksWhole(std::span<const std::uint8_t> b) {
   while (i + 12 <= b.size()) {
     const std::size_t length = be32(&b[i]);
     if (length > b.size() - i - 12) return false;
-    if (crc32(b.subspan(i + 4, length + 4)) != be32(&b[i + 8 + length])) return false;
+    if (eng::crc32(b.subspan(i + 4, length + 4)) != be32(&b[i + 8 + length])) return false;
     if (b[i + 4] == 'I' && b[i + 5] == 'E' && b[i + 6] == 'N' && b[i + 7] == 'D') return true;
     i += 12 + length;
   }
