@@ -6,13 +6,12 @@
 // shutdown: the worker hands back every request it took, finished or cancelled, so captured
 // nodes are never released on the worker.
 #include "engine/http.h"
+#include "engine/http_request.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
-#include <strings.h>
 
 #include <atomic>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -34,21 +33,10 @@ constexpr long kLowSpeedBytes = 16;
 constexpr long kLowSpeedSeconds = 15;
 constexpr int kPollMillis = 250;
 
-bool isWebAddress(const std::string& url) {
-  auto startsWith = [&](const char* scheme) {
-    std::size_t n = std::strlen(scheme);
-    return url.size() > n && strncasecmp(url.c_str(), scheme, n) == 0;
-  };
-  return startsWith("http://") || startsWith("https://");
-}
-
 }  // namespace
 
-struct HttpRequest {
-  std::string url;
-  HttpClient::Handler handler;
-  std::weak_ptr<const void> guard;
-  bool guarded = false;
+struct HttpRequest : http::Request {
+  using http::Request::Request;
   HttpOptions options;
 
   // Worker side.
@@ -56,7 +44,6 @@ struct HttpRequest {
   std::size_t maxBody = kMaxBodyBytes;
   bool overCap = false;
   char errorText[CURL_ERROR_SIZE] = {};
-  HttpResponse response;
 };
 
 struct HttpClient::Impl {
@@ -270,21 +257,13 @@ HttpClient& HttpClient::shared() {
 }
 
 void HttpClient::get(std::string url, Handler handler, std::weak_ptr<const void> guard, HttpOptions options) {
-  auto request = std::make_unique<HttpRequest>();
-  // A weak_ptr that was never given is owner-equivalent to an empty one; an expired one is not.
-  std::weak_ptr<const void> none;
-  request->guarded = guard.owner_before(none) || none.owner_before(guard);
-  request->url = std::move(url);
-  request->handler = std::move(handler);
-  request->guard = std::move(guard);
+  auto request = std::make_unique<HttpRequest>(std::move(url), std::move(handler), std::move(guard));
   request->options = options;
   if (impl_->observer) impl_->observer(request->url, nullptr);
 
   std::lock_guard lock(impl_->mutex);
   ++impl_->pending;
-  if (!isWebAddress(request->url)) {
-    request->response.error = "refused: only http and https addresses are fetched";
-    logWarn("http: refused to GET %s: not an http or https address", request->url.c_str());
+  if (!http::acceptAddress(*request)) {
     impl_->finished.push_back(std::move(request));
     return;
   }
@@ -312,12 +291,7 @@ void HttpClient::pump() {
       if (impl_->generation != generation) return;  // shut down by an earlier handler
       --impl_->pending;
     }
-    if (impl_->observer) impl_->observer(request->url, &request->response);
-    if (request->guarded && request->guard.expired()) {
-      logDebug("http: the target of %s is gone; its handler is dropped", request->url.c_str());
-      continue;
-    }
-    if (request->handler) request->handler(request->response);
+    http::deliver(*request, impl_->observer);
   }
 }
 

@@ -3,13 +3,13 @@
 // the connect and low-speed limits of HttpOptions have no meaning here. Completions arrive from the
 // browser's event loop between frames and wait in `finished` for pump, like the desktop's.
 #include <emscripten/fetch.h>
-#include <strings.h>
 
 #include <cstring>
 #include <deque>
 #include <map>
 
 #include "engine/http.h"
+#include "engine/http_request.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -18,24 +18,12 @@ namespace {
 constexpr long kTotalTimeoutSeconds = 30;
 constexpr std::size_t kMaxBodyBytes = 8u * 1024u * 1024u;
 
-bool isWebAddress(const std::string& url) {
-  auto startsWith = [&](const char* scheme) {
-    std::size_t n = std::strlen(scheme);
-    return url.size() > n && strncasecmp(url.c_str(), scheme, n) == 0;
-  };
-  return startsWith("http://") || startsWith("https://");
-}
-
 }  // namespace
 
-struct HttpRequest {
-  std::string url;
-  HttpClient::Handler handler;
-  std::weak_ptr<const void> guard;
-  bool guarded = false;
+struct HttpRequest : http::Request {
+  using http::Request::Request;
   std::size_t maxBody = kMaxBodyBytes;
   bool overCap = false;  // closed by pump, outside the browser's callback
-  HttpResponse response;
 };
 
 struct HttpClient::Impl {
@@ -88,18 +76,11 @@ HttpClient& HttpClient::shared() {
 }
 
 void HttpClient::get(std::string url, Handler handler, std::weak_ptr<const void> guard, HttpOptions options) {
-  auto request = std::make_unique<HttpRequest>();
-  std::weak_ptr<const void> none;
-  request->guarded = guard.owner_before(none) || none.owner_before(guard);
-  request->url = std::move(url);
-  request->handler = std::move(handler);
-  request->guard = std::move(guard);
+  auto request = std::make_unique<HttpRequest>(std::move(url), std::move(handler), std::move(guard));
   request->maxBody = options.maxBodyBytes != 0 ? options.maxBodyBytes : kMaxBodyBytes;
   if (impl_->observer) impl_->observer(request->url, nullptr);
   ++impl_->pending;
-  if (!isWebAddress(request->url)) {
-    request->response.error = "refused: only http and https addresses are fetched";
-    logWarn("http: refused to GET %s: not an http or https address", request->url.c_str());
+  if (!http::acceptAddress(*request)) {
     impl_->finished.push_back(std::move(request));
     return;
   }
@@ -140,12 +121,7 @@ void HttpClient::pump() {
   for (std::unique_ptr<HttpRequest>& request : batch) {
     if (impl_->generation != generation) return;  // shut down by an earlier handler
     --impl_->pending;
-    if (impl_->observer) impl_->observer(request->url, &request->response);
-    if (request->guarded && request->guard.expired()) {
-      logDebug("http: the target of %s is gone; its handler is dropped", request->url.c_str());
-      continue;
-    }
-    if (request->handler) request->handler(request->response);
+    http::deliver(*request, impl_->observer);
   }
 }
 
