@@ -377,6 +377,16 @@ void CookScreen::stir(const eng::Touch& touch) {
   }
 }
 
+void CookScreen::beginStirring(const char* sound) {
+  tool->setOpacity(0);
+  tool->setVisible(true);
+  tool->runAction(eng::fadeIn(0.5f));
+  pan->setVisible(true);
+  pan->setScale(1.1f);
+  pan->setOpacity(255);
+  playEffect(sound);
+}
+
 void CookScreen::fanChao() {
   playEffect("snd/eft/chao.mp3");
   pan->runAction(eng::rotateBy(0.5f, static_cast<float>(randomBelow(60))));

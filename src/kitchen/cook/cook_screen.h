@@ -66,6 +66,8 @@ class CookScreen : public ScreenLayer {
   void stir(const eng::Touch& touch);
   void eggOver(int plate);  // the egg's pieces show
   void fanChao();
+  // Everything is in: the pan shows (at 1.1) and the stirrer fades in, with the pan's sound.
+  void beginStirring(const char* sound);
   void tiaoweiOver();
   void addYouHua();
   void addSmoke();

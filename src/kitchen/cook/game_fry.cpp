@@ -64,13 +64,7 @@ void GameFry::saltOver() {
 
 void GameFry::cailiaoOver(float) {
   setStep(Step::FirstStirring);
-  tool->setOpacity(0);
-  tool->setVisible(true);
-  tool->runAction(eng::fadeIn(0.5f));
-  pan->setVisible(true);
-  pan->setScale(1.1f);
-  pan->setOpacity(255);
-  playEffect("snd/fry/fanchao.wav");
+  beginStirring("snd/fry/fanchao.wav");
 }
 
 void GameFry::showJiangyou() {

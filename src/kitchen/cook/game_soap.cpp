@@ -53,13 +53,7 @@ CookScreen::Claim GameSoap::claimFor(int s) const {
 
 void GameSoap::cailiaoOver(float) {
   setStep(Step::FirstStirring);
-  tool->setOpacity(0);
-  tool->setVisible(true);
-  tool->runAction(eng::fadeIn(0.5f));
-  pan->setVisible(true);
-  pan->setScale(1.1f);
-  pan->setOpacity(255);
-  playEffect("snd/soap/jiaoban.wav");
+  beginStirring("snd/soap/jiaoban.wav");
 }
 
 void GameSoap::afterToss() {
