@@ -6,7 +6,6 @@
 // Each screen's own peak follows on stderr (the highest resident memory while it ran), so that
 // a figure over the target says where the memory is.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,19 +21,11 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
+#include "app/resident_memory.h"
 #include "bench_setup.h"
 #include "front/ui_custom_eat.h"
 
 namespace {
-
-double residentMiB() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  long pages = 0, resident = 0;
-  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
-  std::fclose(statm);
-  return read == 2 ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 double peakResidentMiB() {
   rusage usage{};
@@ -82,7 +73,7 @@ int main() {
       const std::string name = screenName(*scene);
       if (screens.count(name) == 0) order.push_back(name);
       double& peak = screens[name];
-      peak = std::max(peak, residentMiB());
+      peak = std::max(peak, static_cast<double>(residentKiB()) / 1024.0);
       const bool meal = name == "UICustomEat";
       if (eating && !meal) eaten = true;
       eating = meal;

@@ -1,7 +1,6 @@
 // tinker-kitchen: the desktop's stand-in for the phone's native-library glue. It finds the
 // assets and the data folder, sets up sound, the host and the trace, makes the application
 // object and runs the frame loop in a window or headless.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
+#include "app/resident_memory.h"
 #include "app/robot_child.h"
 #include "app/script_player.h"
 #include "app/trace.h"
@@ -48,16 +48,6 @@ std::string findAssetRoot(const CommandLine& line) {
   }
   if (std::filesystem::is_directory(TK_BUILT_ASSET_ROOT, ec)) return TK_BUILT_ASSET_ROOT;
   return exe + "../../assets";
-}
-
-// This process's resident memory, from /proc (0 where it cannot be read).
-long residentKiB() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  long pages = 0, resident = 0;
-  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
-  std::fclose(statm);
-  return read == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 std::optional<std::vector<ScriptStep>> loadScript(const std::string& path) {
