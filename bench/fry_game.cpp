@@ -22,6 +22,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "bench_setup.h"
+#include "script_run.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 
@@ -63,10 +64,7 @@ void BM_fry_dish5(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    eng::director().reset();
-    eng::clock::setStartSeconds(1797940800);
-    ScriptPlayer script(*steps, [](const std::string&) { return false; });
-    eng::director().addFrameHook([&script] { script.update(); });
+    const auto script = startScriptRun(*steps);
     const std::clock_t start = std::clock();
     openScreen("GameFry", 5, {});
     while (eng::clock::now() < kGameSeconds) eng::director().stepFrame();

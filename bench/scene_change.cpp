@@ -33,6 +33,7 @@
 #include "engine/platform.h"
 #include "engine/texture_cache.h"
 #include "bench_setup.h"
+#include "script_run.h"
 #include "fastest_times.h"
 #include "fileio/scrambled_files.h"
 
@@ -60,13 +61,10 @@ void BM_order_visit(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    eng::director().reset();
+    const auto script = startScriptRun(*steps);
     // Every run reads its pictures and figures again.
     eng::ArmatureDataManager::shared().clear();
     eng::TextureCache::shared().clear();
-    eng::clock::setStartSeconds(1797940800);
-    ScriptPlayer script(*steps, [](const std::string&) { return false; });
-    eng::director().addFrameHook([&script] { script.update(); });
     openScreen("HomeLayer", 0, {});
     eng::director().stepFrame();
     int changes = 0;
@@ -116,10 +114,7 @@ void BM_headless_screens(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (const auto* run : {&*visit, &*picking}) {
       const bool isVisit = run == &*visit;
-      eng::director().reset();
-      eng::clock::setStartSeconds(1797940800);
-      ScriptPlayer script(*run, [](const std::string&) { return false; });
-      eng::director().addFrameHook([&script] { script.update(); });
+      const auto script = startScriptRun(*run);
       openScreen(isVisit ? "HomeLayer" : "GameSelect", isVisit ? 0 : 5, {});
       const double until = isVisit ? kGameSeconds : kPickingSeconds;
       while (eng::clock::now() < until) eng::director().stepFrame();
